@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+// How windows delimit literals in the statements they compose: "a" (file database) writes
+// text in double quotes and dates between '#', "s" (server) writes both in apostrophes, any
+// other code writes no delimiters at all.
+class Dialect
+{
+public:
+    explicit Dialect(QString dbKind = QString()) : m_kind(std::move(dbKind)) {}
+
+    QString kind() const { return m_kind; }
+    bool isFile() const { return m_kind == QLatin1String("a"); }
+    bool isServer() const { return m_kind == QLatin1String("s"); }
+
+    QString strQuote() const;  // StrQuote
+    QString dateQuote() const; // DateQuote
+
+    // {q}value{q} with the delimiter doubled inside, so no typed value can leave its literal.
+    QString str(QStringView value) const;
+    // {d}yyyy-mm-dd{d}
+    QString date(const QDate &date) const;
+
+private:
+    QString m_kind;
+};

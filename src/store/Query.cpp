@@ -1,0 +1,642 @@
+#include "Query.h"
+
+#include "Connection.h"
+#include "Dates.h"
+#include "DbError.h"
+#include "Money.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString typeName(LogicalType type)
+{
+    switch (type) {
+    case LogicalType::Integer:
+    case LogicalType::Key:
+        return QStringLiteral("整数");
+    case LogicalType::Currency:
+        return QStringLiteral("金额");
+    case LogicalType::Number:
+        return QStringLiteral("数字");
+    case LogicalType::Date:
+        return QStringLiteral("日期 (yyyy-mm-dd)");
+    case LogicalType::DateTime:
+        return QStringLiteral("日期时间 (yyyy-mm-dd hh:mm:ss)");
+    case LogicalType::Boolean:
+        return QStringLiteral("是/否");
+    default:
+        return QStringLiteral("文本");
+    }
+}
+
+std::optional<Money> moneyOf(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        try {
+            return Money::fromInt(v.toLongLong());
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    default:
+        return Money::parse(v.toString());
+    }
+}
+
+} // namespace
+
+Query::Query(Connection &connection, QObject *parent) : QObject(parent), m_connection(connection) {}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString &statement)
+{
+    m_sql = statement;
+}
+
+void Query::addLine(const QString &line)
+{
+    m_sql = m_sql.isEmpty() ? line : m_sql + QStringLiteral("\r\n") + line;
+}
+
+void Query::clearSql()
+{
+    m_sql.clear();
+}
+
+int Query::execute()
+{
+    return m_connection.execute(m_sql);
+}
+
+void Query::open()
+{
+    close();
+    const TranslatedStatement t = m_connection.translate(m_sql, true);
+    m_nativeSql = t.sql;
+    m_baseTable = t.baseTable;
+    m_rowIdColumns = t.rowIdColumns;
+    load();
+    setState(State::Browse);
+    m_current = -1;
+    m_eof = m_bof = true;
+    if (!m_rows.isEmpty()) {
+        m_current = 0;
+        m_eof = m_bof = false;
+    }
+    emit reset();
+    emit currentChanged(m_current);
+}
+
+void Query::load()
+{
+    QSqlQuery q = m_connection.runNative(m_nativeSql);
+    const QSqlRecord rec = q.record();
+    const TableDef *table = Schema::table(m_baseTable);
+    m_columns.clear();
+    for (int i = m_rowIdColumns; i < rec.count(); ++i) {
+        const QString reported = rec.fieldName(i);
+        Column c;
+        c.name = Schema::canonicalColumn(reported, table);
+        const ColumnDef *def = table ? table->column(c.name) : nullptr;
+        if (table && def)
+            c.tableColumn = table->indexOf(c.name);
+        if (!def)
+            def = Schema::anyColumn(c.name);
+        if (def) {
+            c.typed = true;
+            c.type = def->type;
+        } else {
+            c.type = LogicalType::Text;
+            if (rec.field(i).metaType().id() == QMetaType::Double)
+                c.type = LogicalType::Number; // engine numerics (sums) read as exact amounts
+        }
+        m_columns.append(c);
+    }
+    const int n = rec.count();
+    m_rows.clear();
+    while (q.next()) {
+        Row row;
+        row.values.resize(n - m_rowIdColumns);
+        row.raw.resize(n - m_rowIdColumns);
+        for (int i = 0; i < m_rowIdColumns; ++i)
+            row.rowId.append(q.value(i));
+        for (int i = m_rowIdColumns; i < n; ++i) {
+            const QVariant raw = q.value(i);
+            row.raw[i - m_rowIdColumns] = raw;
+            row.values[i - m_rowIdColumns] = convertRead(raw, m_columns[i - m_rowIdColumns]);
+        }
+        m_rows.append(std::move(row));
+    }
+}
+
+void Query::close()
+{
+    const bool wasActive = m_state != State::Inactive;
+    m_rows.clear();
+    m_columns.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    setState(State::Inactive);
+    if (wasActive) {
+        emit reset();
+        emit currentChanged(-1);
+    }
+}
+
+QVariant Query::convertRead(const QVariant &raw, const Column &column) const
+{
+    if (raw.isNull())
+        return QVariant();
+    if (!column.typed && column.type != LogicalType::Number)
+        return raw;
+    switch (column.type) {
+    case LogicalType::Integer:
+    case LogicalType::Key:
+        return raw.toLongLong();
+    case LogicalType::Currency:
+    case LogicalType::Number: {
+        if (const auto m = moneyOf(raw))
+            return QVariant::fromValue(*m);
+        return raw;
+    }
+    case LogicalType::Date:
+        if (raw.metaType().id() == QMetaType::QDate)
+            return raw;
+        if (raw.metaType().id() == QMetaType::QDateTime)
+            return raw.toDateTime().date();
+        if (const auto d = Dates::parseDate(raw.toString()))
+            return *d;
+        return raw;
+    case LogicalType::DateTime:
+        if (raw.metaType().id() == QMetaType::QDateTime)
+            return raw;
+        if (const auto d = Dates::parseDateTime(raw.toString()))
+            return *d;
+        if (const auto d = Dates::parseDate(raw.toString()))
+            return QDateTime(*d, QTime(0, 0));
+        return raw;
+    case LogicalType::Boolean:
+        if (raw.metaType().id() == QMetaType::Bool)
+            return raw;
+        return raw.toLongLong() != 0;
+    case LogicalType::Text:
+    case LogicalType::LongText:
+        return raw.toString();
+    }
+    return raw;
+}
+
+QString Query::displayText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.canConvert<Money>() && v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toString();
+    switch (v.metaType().id()) {
+    case QMetaType::QDate:
+        return Dates::dateText(v.toDate());
+    case QMetaType::QDateTime:
+        return Dates::dateTimeText(v.toDateTime());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return v.toString();
+    }
+}
+
+int Query::columnIndex(QStringView name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Query::requireColumn(QStringView name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("结果集中没有 \"%1\" 列。").arg(name), m_sql);
+    return i;
+}
+
+void Query::requireCurrent() const
+{
+    if (m_state == State::Inactive)
+        throw DbError(QStringLiteral("查询没有打开。"), m_sql);
+    if (m_current < 0 || m_current >= m_rows.size())
+        throw DbError(QStringLiteral("没有当前记录。"), m_sql);
+}
+
+void Query::requireModifiable() const
+{
+    if (m_state == State::Inactive)
+        throw DbError(QStringLiteral("查询没有打开。"), m_sql);
+    if (!canModify())
+        throw DbError(QStringLiteral("这个查询的结果不能修改。"), m_sql);
+}
+
+QVariant Query::value(QStringView name) const
+{
+    const int c = requireColumn(name);
+    requireCurrent();
+    return m_rows[m_current].values[c];
+}
+
+QVariant Query::value(int row, int column) const
+{
+    return m_rows.at(row).values.at(column);
+}
+
+QString Query::text(QStringView name) const
+{
+    return displayText(value(name));
+}
+
+QVariant Query::convertWrite(const QVariant &v, const Column &column) const
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    const bool isText = v.metaType().id() == QMetaType::QString;
+    const QString s = isText ? v.toString() : QString();
+    auto refuse = [&]() -> QVariant {
+        throw DbError(QStringLiteral("\"%1\" 列的值 \"%2\" 不是有效的%3。")
+                          .arg(column.name, displayText(v), typeName(column.type)));
+    };
+    if (column.type == LogicalType::Text || column.type == LogicalType::LongText)
+        return isText ? v : QVariant(displayText(v));
+    if (isText && s.trimmed().isEmpty())
+        return QVariant();
+    switch (column.type) {
+    case LogicalType::Integer:
+    case LogicalType::Key: {
+        if (isText) {
+            bool ok = false;
+            const qlonglong n = s.trimmed().toLongLong(&ok);
+            return ok ? QVariant(n) : refuse();
+        }
+        const int id = v.metaType().id();
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
+            || id == QMetaType::ULongLong || id == QMetaType::Short)
+            return v.toLongLong();
+        return refuse();
+    }
+    case LogicalType::Currency:
+    case LogicalType::Number: {
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return v;
+        if (const auto m = isText ? Money::parse(s) : moneyOf(v))
+            return QVariant::fromValue(*m);
+        return refuse();
+    }
+    case LogicalType::Date: {
+        if (v.metaType().id() == QMetaType::QDate)
+            return v.toDate().isValid() ? v : refuse();
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().date();
+        if (const auto d = Dates::parseDate(s.trimmed()))
+            return *d;
+        return refuse();
+    }
+    case LogicalType::DateTime: {
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v;
+        if (v.metaType().id() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        if (const auto d = Dates::parseDateTime(s.trimmed()))
+            return *d;
+        if (const auto d = Dates::parseDate(s.trimmed()))
+            return QDateTime(*d, QTime(0, 0));
+        return refuse();
+    }
+    case LogicalType::Boolean: {
+        if (v.metaType().id() == QMetaType::Bool)
+            return v;
+        const QString t = isText ? s.trimmed().toLower() : displayText(v);
+        if (t == u"1" || t == u"-1" || t == u"true")
+            return true;
+        if (t == u"0" || t == u"false")
+            return false;
+        return refuse();
+    }
+    default:
+        return v;
+    }
+}
+
+QVariant Query::bindValue(const QVariant &typed, const Column &column) const
+{
+    const bool pg = m_connection.engine() == Engine::PostgreSQL;
+    if (!typed.isValid()) {
+        // A typed null, so the engine knows what the parameter is.
+        switch (column.type) {
+        case LogicalType::Integer:
+        case LogicalType::Key:
+            return QVariant(QMetaType::fromType<qlonglong>());
+        case LogicalType::Boolean:
+            return pg ? QVariant(QMetaType::fromType<bool>()) : QVariant(QMetaType::fromType<qlonglong>());
+        default:
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    switch (column.type) {
+    case LogicalType::Currency:
+    case LogicalType::Number:
+        return typed.value<Money>().toString();
+    case LogicalType::Date:
+        return Dates::dateText(typed.toDate());
+    case LogicalType::DateTime:
+        return Dates::dateTimeText(typed.toDateTime());
+    case LogicalType::Boolean:
+        return pg ? QVariant(typed.toBool()) : QVariant(qlonglong(typed.toBool() ? 1 : 0));
+    default:
+        return typed;
+    }
+}
+
+void Query::setValue(QStringView name, const QVariant &v)
+{
+    const int c = requireColumn(name);
+    requireCurrent();
+    if (m_state != State::Insert && m_state != State::Edit)
+        throw DbError(QStringLiteral("记录不在编辑状态,不能修改 \"%1\"。").arg(name), m_sql);
+    const Column &col = m_columns[c];
+    if (col.tableColumn < 0)
+        throw DbError(QStringLiteral("\"%1\" 列不能修改。").arg(col.name), m_sql);
+    if (col.type == LogicalType::Key)
+        throw DbError(QStringLiteral("\"%1\" 列由数据库生成,不能修改。").arg(col.name), m_sql);
+    m_rows[m_current].values[c] = convertWrite(v, col);
+    emit rowChanged(m_current);
+}
+
+void Query::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Query::setCurrent(int row)
+{
+    if (row == m_current)
+        return;
+    m_current = row;
+    emit currentChanged(row);
+}
+
+void Query::checkBrowseMode()
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        post();
+}
+
+void Query::first()
+{
+    checkBrowseMode();
+    m_eof = m_bof = m_rows.isEmpty();
+    setCurrent(m_rows.isEmpty() ? -1 : 0);
+}
+
+void Query::last()
+{
+    checkBrowseMode();
+    m_eof = m_bof = m_rows.isEmpty();
+    setCurrent(m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1);
+}
+
+void Query::next()
+{
+    checkBrowseMode();
+    m_bof = false;
+    if (m_current + 1 < m_rows.size())
+        setCurrent(m_current + 1);
+    else
+        m_eof = true;
+}
+
+void Query::prior()
+{
+    checkBrowseMode();
+    m_eof = false;
+    if (m_current > 0)
+        setCurrent(m_current - 1);
+    else
+        m_bof = true;
+}
+
+void Query::moveTo(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        throw DbError(QStringLiteral("没有第 %1 条记录。").arg(row + 1), m_sql);
+    checkBrowseMode();
+    m_eof = m_bof = false;
+    setCurrent(row);
+}
+
+void Query::append()
+{
+    requireModifiable();
+    checkBrowseMode();
+    Row row;
+    row.values.resize(m_columns.size());
+    row.raw.resize(m_columns.size());
+    m_rows.append(row);
+    m_eof = m_bof = false;
+    setState(State::Insert);
+    emit rowInserted(int(m_rows.size()) - 1);
+    setCurrent(int(m_rows.size()) - 1);
+}
+
+void Query::edit()
+{
+    requireModifiable();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    requireCurrent();
+    m_backup = m_rows[m_current];
+    setState(State::Edit);
+}
+
+QString Query::returningList() const
+{
+    const Engine engine = m_connection.engine();
+    QString list = SqlTranslator::rowIdSelect(engine);
+    QStringList cols;
+    for (const Column &c : m_columns) {
+        if (c.tableColumn >= 0)
+            cols << Schema::engineIdentifier(c.name, engine);
+    }
+    if (cols.isEmpty())
+        list.chop(2); // the trailing ", "
+    return list + cols.join(QStringLiteral(", "));
+}
+
+void Query::readReturned(QSqlQuery &q, Row &row) const
+{
+    row.rowId.clear();
+    for (int i = 0; i < m_rowIdColumns; ++i)
+        row.rowId.append(q.value(i));
+    int k = m_rowIdColumns;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].tableColumn < 0)
+            continue;
+        const QVariant raw = q.value(k++);
+        row.raw[c] = raw;
+        row.values[c] = convertRead(raw, m_columns[c]);
+    }
+}
+
+QString Query::rowIdWhere(QVariantList &binds, const Row &row) const
+{
+    const Engine engine = m_connection.engine();
+    if (engine == Engine::PostgreSQL) {
+        // A row version's ctid and xmin change with every update: a match is exactly the
+        // version that was read.
+        binds << row.rowId.value(0) << row.rowId.value(1);
+        return QStringLiteral("ctid = CAST(? AS tid) AND xmin::text = ?");
+    }
+    // A rowid can be reused after a delete, so the stored values must still be those read.
+    QString where = QStringLiteral("rowid = ?");
+    binds << row.rowId.value(0);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].tableColumn < 0)
+            continue;
+        where += QStringLiteral(" AND ") + Schema::engineIdentifier(m_columns[c].name, engine)
+                 + QStringLiteral(" IS ?");
+        binds << row.raw[c];
+    }
+    return where;
+}
+
+void Query::post()
+{
+    if (m_state != State::Insert && m_state != State::Edit)
+        return;
+    requireCurrent();
+    const Engine engine = m_connection.engine();
+    const QString table = Schema::engineIdentifier(m_baseTable, engine);
+    Row &row = m_rows[m_current];
+    QVariantList binds;
+    QString sql;
+    if (m_state == State::Insert) {
+        QStringList names, marks;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const Column &col = m_columns[c];
+            if (col.tableColumn < 0 || col.type == LogicalType::Key || !row.values[c].isValid())
+                continue;
+            names << Schema::engineIdentifier(col.name, engine);
+            marks << QStringLiteral("?");
+            binds << bindValue(row.values[c], col);
+        }
+        sql = names.isEmpty()
+                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    } else {
+        QStringList sets;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const Column &col = m_columns[c];
+            if (col.tableColumn < 0 || row.values[c] == m_backup.values[c])
+                continue;
+            sets << Schema::engineIdentifier(col.name, engine) + QStringLiteral(" = ?");
+            binds << bindValue(row.values[c], col);
+        }
+        if (sets.isEmpty()) {
+            setState(State::Browse);
+            return;
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(table, sets.join(QStringLiteral(", ")));
+        sql += rowIdWhere(binds, m_backup);
+    }
+    sql += QStringLiteral(" RETURNING ") + returningList();
+
+    QSqlQuery q = m_connection.runNative(sql, binds);
+    const bool found = q.next();
+    if (found)
+        readReturned(q, row);
+    q.finish();
+    if (!found)
+        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有保存。请刷新后再试。"), sql);
+    setState(State::Browse);
+    emit rowChanged(m_current);
+}
+
+void Query::cancel()
+{
+    if (m_state == State::Insert) {
+        const int row = m_current;
+        m_rows.removeAt(row);
+        setState(State::Browse);
+        emit rowRemoved(row);
+        m_current = -1;
+        setCurrent(m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1));
+        m_eof = m_bof = m_rows.isEmpty();
+    } else if (m_state == State::Edit) {
+        m_rows[m_current] = m_backup;
+        setState(State::Browse);
+        emit rowChanged(m_current);
+    }
+}
+
+void Query::remove()
+{
+    requireModifiable();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    requireCurrent();
+    const Engine engine = m_connection.engine();
+    QVariantList binds;
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ")
+                            .arg(Schema::engineIdentifier(m_baseTable, engine))
+                        + rowIdWhere(binds, m_rows[m_current]);
+    QSqlQuery q = m_connection.runNative(sql, binds);
+    if (q.numRowsAffected() != 1)
+        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有删除。请刷新后再试。"), sql);
+    const int row = m_current;
+    m_rows.removeAt(row);
+    emit rowRemoved(row);
+    m_current = -1;
+    setCurrent(m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1));
+    m_eof = m_bof = m_rows.isEmpty();
+}
+
+void Query::refresh()
+{
+    if (m_state == State::Inactive)
+        throw DbError(QStringLiteral("查询没有打开。"), m_sql);
+    checkBrowseMode();
+    const QVector<QVariant> keep = m_current >= 0 ? m_rows[m_current].rowId : QVector<QVariant>();
+    const int oldRow = m_current;
+    load();
+    int row = -1;
+    if (!keep.isEmpty()) {
+        for (int i = 0; i < m_rows.size() && row < 0; ++i) {
+            if (m_rows[i].rowId.value(0) == keep.value(0))
+                row = i;
+        }
+    }
+    if (row < 0 && !m_rows.isEmpty())
+        row = qBound(0, oldRow, int(m_rows.size()) - 1);
+    m_current = row;
+    m_eof = m_bof = m_rows.isEmpty();
+    emit reset();
+    emit currentChanged(m_current);
+}

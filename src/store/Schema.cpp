@@ -1,0 +1,301 @@
+#include "Schema.h"
+
+namespace {
+
+using T = LogicalType;
+
+QList<ColumnDef> tenancyColumns()
+{
+    return {
+        {"房号", T::Text},         {"房屋类型", T::Text},     {"承租人", T::Text},
+        {"性别", T::Text},         {"证件", T::Text},         {"证件号码", T::Text},
+        {"电话", T::LongText},     {"工作单位", T::LongText}, {"住址", T::LongText},
+        {"负责人", T::Text},       {"付费类型", T::Text},     {"房租", T::Currency},
+        {"押金", T::Currency},     {"供暖费", T::Currency},   {"卫生费", T::Currency},
+        {"停车费", T::Currency},   {"电数", T::Integer},      {"水数", T::Integer},
+        {"合同开始日期", T::Date}, {"合同结束日期", T::Date}, {"qDate", T::Date},
+        {"zDate", T::Date},        {"最新交费日期", T::Date}, {"面积", T::Number},
+        {"备注", T::LongText},
+    };
+}
+
+QList<TableDef> buildTables()
+{
+    QList<TableDef> t;
+    t.append({"房屋表",
+              {{"房号", T::Text},
+               {"房屋类型", T::Text},
+               {"房租", T::Currency},
+               {"状态", T::Text},
+               {"楼层", T::Number},
+               {"面积", T::Number},
+               {"朝向", T::Text},
+               {"电数", T::Integer},
+               {"水数", T::Integer},
+               {"配套设施", T::LongText},
+               {"备注", T::LongText}},
+              {"房号"}});
+    t.append({"房屋类型",
+              {{"房屋类型", T::Text}, {"电费", T::Currency}, {"水费", T::Currency}, {"房租", T::Currency}},
+              {}});
+    t.append({"朝向", {{"名称", T::Text}}, {}});
+    t.append({"出租表", tenancyColumns(), {"房号", "zDate", "合同结束日期", "证件号码"}});
+    // Check-out copies rows with "insert into del出租表 select * from 出租表": same columns, same order.
+    t.append({"del出租表", tenancyColumns(), {}});
+    t.append({"收费表",
+              {{"id", T::Key},          {"房号", T::Text},       {"承租人", T::Text},
+               {"负责人", T::Text},     {"证件号", T::Text},     {"房屋类型", T::Text},
+               {"项目", T::Text},       {"qDate", T::Date},      {"zDate", T::Date},
+               {"交费日期", T::Date},   {"上次电数", T::Integer}, {"本次电数", T::Integer},
+               {"上次水数", T::Integer}, {"本次水数", T::Integer}, {"电费", T::Currency},
+               {"水费", T::Currency},   {"房租", T::Currency},   {"其他费", T::Currency},
+               {"供暖费", T::Currency}, {"卫生费", T::Currency}, {"停车费", T::Currency},
+               {"合计", T::Currency},   {"状态", T::Text},       {"登记人", T::Text},
+               {"备注", T::LongText}},
+              {"房号", "交费日期"}});
+    t.append({"收费项目", {{"项目", T::Text}}, {}});
+    t.append({"付费类型", {{"付费类型", T::Text}, {"天数", T::Integer}, {"月数", T::Integer}}, {}});
+    t.append({"退款表",
+              {{"id", T::Key},
+               {"项目", T::Text},
+               {"房号", T::Text},
+               {"姓名", T::Text},
+               {"证件号码", T::Text},
+               {"金额", T::Currency},
+               {"日期", T::Date},
+               {"登记人", T::Text},
+               {"备注", T::LongText}},
+              {"日期"}});
+    t.append({"日志",
+              {{"事件", T::Text}, {"日期", T::DateTime}, {"管理员", T::Text}, {"备注", T::Text}},
+              {}});
+    t.append({"系统表", {{"提前天数", T::Integer}}, {}});
+    t.append({"admin",
+              {{"用户名", T::Text},
+               {"密码", T::Text},
+               {"管理员设置", T::Boolean},
+               {"修改", T::Boolean},
+               {"导入excel", T::Boolean},
+               {"删除出租记录", T::Boolean},
+               {"数据初始化", T::Boolean}},
+              {}});
+    return t;
+}
+
+QList<SeedRow> buildSeed()
+{
+    QList<SeedRow> s;
+    s.append({"系统表", {{"提前天数", 3}}});
+    s.append({"admin",
+              {{"用户名", "qq"},
+               {"密码", "6813"},
+               {"管理员设置", true},
+               {"修改", true},
+               {"导入excel", true},
+               {"删除出租记录", true},
+               {"数据初始化", true}}});
+    for (const char *item : {"房租", "水电费", "供暖费", "卫生费", "停车费", "网费", "其他"})
+        s.append({"收费项目", {{"项目", QString::fromUtf8(item)}}});
+    const struct
+    {
+        const char *name;
+        int days;
+        int months;
+    } payTypes[] = {{"普通", 30, 1}, {"季付", 90, 3}, {"半年付", 180, 6}, {"年付", 365, 12}};
+    for (const auto &p : payTypes)
+        s.append({"付费类型", {{"付费类型", QString::fromUtf8(p.name)}, {"天数", p.days}, {"月数", p.months}}});
+    const struct
+    {
+        const char *name;
+        const char *power;
+        const char *water;
+        const char *rent;
+    } kinds[] = {{"单间", "0.52", "3.5", "500"},
+                 {"一室一厅", "0.52", "3.5", "900"},
+                 {"两室一厅", "0.52", "3.5", "1300"},
+                 {"三室一厅", "0.52", "3.5", "1800"}};
+    for (const auto &k : kinds)
+        s.append({"房屋类型",
+                  {{"房屋类型", QString::fromUtf8(k.name)},
+                   {"电费", QString::fromUtf8(k.power)},
+                   {"水费", QString::fromUtf8(k.water)},
+                   {"房租", QString::fromUtf8(k.rent)}}});
+    for (const char *o : {"东", "南", "西", "北", "东南", "东北", "西南", "西北", "南北"})
+        s.append({"朝向", {{"名称", QString::fromUtf8(o)}}});
+    return s;
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString sqliteCheck(const QString &col, LogicalType type)
+{
+    // A typed engine refuses a value its column cannot hold; these checks do the same on SQLite.
+    // The '+0 days' modifier makes SQLite normalise the date, so 2024-02-30 no longer equals itself.
+    switch (type) {
+    case T::Integer:
+        return QStringLiteral("CHECK (%1 IS NULL OR typeof(%1) = 'integer')").arg(col);
+    case T::Currency:
+    case T::Number:
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND abs(%1) "
+                              "<= 922337203685477.5807))")
+            .arg(col);
+    case T::Date:
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND date(%1, '+0 days') IS %1))").arg(col);
+    case T::DateTime:
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND datetime(%1, '+0 days') IS %1))")
+            .arg(col);
+    case T::Boolean:
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 IN (0, 1)))").arg(col);
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+int TableDef::indexOf(QStringView name) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (sameName(columns[i].name, name))
+            return i;
+    }
+    return -1;
+}
+
+const ColumnDef *TableDef::column(QStringView name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &columns[i];
+}
+
+namespace Schema {
+
+const QList<TableDef> &tables()
+{
+    static const QList<TableDef> all = buildTables();
+    return all;
+}
+
+const TableDef *table(QStringView name)
+{
+    for (const TableDef &t : tables()) {
+        if (sameName(t.name, name))
+            return &t;
+    }
+    return nullptr;
+}
+
+const ColumnDef *anyColumn(QStringView name)
+{
+    const ColumnDef *found = nullptr;
+    for (const TableDef &t : tables()) {
+        const ColumnDef *c = t.column(name);
+        if (!c)
+            continue;
+        if (found && found->type != c->type) {
+            const bool bothText = (found->type == T::Text || found->type == T::LongText)
+                                  && (c->type == T::Text || c->type == T::LongText);
+            if (!bothText)
+                return nullptr;
+        }
+        if (!found)
+            found = c;
+    }
+    return found;
+}
+
+QString canonicalColumn(QStringView reported, const TableDef *table)
+{
+    const ColumnDef *c = table ? table->column(reported) : nullptr;
+    if (!c)
+        c = anyColumn(reported);
+    if (!c) {
+        for (const TableDef &t : tables()) {
+            if ((c = t.column(reported)))
+                break;
+        }
+    }
+    return c ? c->name : reported.toString();
+}
+
+QString engineIdentifier(QStringView name, Engine engine)
+{
+    QString n = name.toString();
+    if (engine == Engine::PostgreSQL) {
+        // The DDL names are folded as an unquoted identifier would be, so that statements
+        // written with qDate (unquoted) and generated ones ("qdate") meet the same column.
+        for (QChar &ch : n) {
+            if (ch.unicode() < 128)
+                ch = ch.toLower();
+        }
+    }
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+QString physicalType(LogicalType type, Engine engine)
+{
+    const bool pg = engine == Engine::PostgreSQL;
+    switch (type) {
+    case T::Text:
+    case T::LongText:
+        return QStringLiteral("TEXT");
+    case T::Integer:
+        return pg ? QStringLiteral("INTEGER") : QStringLiteral("INTEGER");
+    case T::Currency:
+    case T::Number:
+        return pg ? QStringLiteral("NUMERIC(19,4)") : QStringLiteral("NUMERIC");
+    case T::Date:
+        return pg ? QStringLiteral("DATE") : QStringLiteral("TEXT");
+    case T::DateTime:
+        return pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("TEXT");
+    case T::Boolean:
+        return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
+    case T::Key:
+        return pg ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                  : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    return QString();
+}
+
+QStringList createStatements(Engine engine)
+{
+    QStringList out;
+    for (const TableDef &t : tables()) {
+        QStringList cols;
+        for (const ColumnDef &c : t.columns) {
+            const QString id = engineIdentifier(c.name, engine);
+            QString def = id + u' ' + physicalType(c.type, engine);
+            if (engine == Engine::SQLite) {
+                const QString check = sqliteCheck(id, c.type);
+                if (!check.isEmpty())
+                    def += u' ' + check;
+            }
+            cols << def;
+        }
+        out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+                   .arg(engineIdentifier(t.name, engine), cols.join(QStringLiteral(",\n  ")));
+        for (const QString &ix : t.indexed) {
+            out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                       .arg(engineIdentifier(QStringLiteral("ix_%1_%2").arg(t.name, ix), engine),
+                            engineIdentifier(t.name, engine), engineIdentifier(ix, engine));
+        }
+    }
+    return out;
+}
+
+const QList<SeedRow> &seedRows()
+{
+    static const QList<SeedRow> seed = buildSeed();
+    return seed;
+}
+
+bool isNumeric(LogicalType type)
+{
+    return type == T::Integer || type == T::Currency || type == T::Number || type == T::Key;
+}
+
+} // namespace Schema

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariant>
+
+enum class Engine { SQLite, PostgreSQL };
+
+// The types the program relies on; each engine gets its own physical type for them.
+enum class LogicalType { Text, LongText, Integer, Currency, Number, Date, DateTime, Boolean, Key };
+
+struct ColumnDef
+{
+    QString name;
+    LogicalType type;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns;
+    QStringList indexed; // columns the windows look rows up by
+
+    int indexOf(QStringView column) const; // case-insensitive, -1 when absent
+    const ColumnDef *column(QStringView column) const;
+};
+
+// A row a new database holds: values in the table's column order, nulls where not given.
+struct SeedRow
+{
+    QString table;
+    QList<QPair<QString, QVariant>> values;
+};
+
+namespace Schema {
+
+const QList<TableDef> &tables();
+const TableDef *table(QStringView name); // case-insensitive
+// The type of a column found in any table, when every table holding that name agrees on it.
+const ColumnDef *anyColumn(QStringView column);
+
+// The name a program shows for a column an engine reports (PostgreSQL folds qDate to qdate).
+QString canonicalColumn(QStringView reported, const TableDef *table = nullptr);
+// How a schema name is written in engine SQL: quoted, folded the way the DDL created it.
+QString engineIdentifier(QStringView name, Engine engine);
+
+QString physicalType(LogicalType type, Engine engine);
+QStringList createStatements(Engine engine);
+const QList<SeedRow> &seedRows();
+
+bool isNumeric(LogicalType type);
+
+} // namespace Schema

@@ -1,0 +1,231 @@
+#include "Connection.h"
+#include "DatabaseInit.h"
+#include "DbError.h"
+#include "Money.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestDatabase::engines(); }
+
+    void endedTenanciesMatchTenancies()
+    {
+        const TableDef *rent = Schema::table(u"出租表");
+        const TableDef *ended = Schema::table(u"del出租表");
+        QVERIFY(rent && ended);
+        QCOMPARE(ended->columns.size(), rent->columns.size());
+        for (int i = 0; i < rent->columns.size(); ++i) {
+            QCOMPARE(ended->columns[i].name, rent->columns[i].name);
+            QCOMPARE(ended->columns[i].type, rent->columns[i].type);
+        }
+        QCOMPARE(Schema::table(u"房屋类型")->columns.first().name, QStringLiteral("房屋类型"));
+        QCOMPARE(Schema::table(u"付费类型")->columns.first().name, QStringLiteral("付费类型"));
+        QCOMPARE(Schema::tables().size(), 12);
+    }
+
+    void engines_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        for (Engine e : TestDatabase::engines())
+            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
+    }
+
+    // Columns come back in schema order, with the canonical spelling (qDate, not qdate).
+    void columnsReadInSchemaOrder_data() { engines_data(); }
+    void columnsReadInSchemaOrder()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect();
+        for (const TableDef &t : Schema::tables()) {
+            Query q(*c);
+            q.setSql(QStringLiteral("select * from ") + t.name);
+            q.open();
+            QCOMPARE(q.columnCount(), t.columns.size());
+            for (int i = 0; i < t.columns.size(); ++i)
+                QCOMPARE(q.columnName(i), t.columns[i].name);
+            QVERIFY(q.canModify());
+        }
+        Query q(*c);
+        q.setSql(QStringLiteral("select qdate, ZDATE from 出租表"));
+        q.open();
+        QCOMPARE(q.columnName(0), QStringLiteral("qDate"));
+        QCOMPARE(q.columnName(1), QStringLiteral("zDate"));
+    }
+
+    void referenceRows_data() { engines_data(); }
+    void referenceRows()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect();
+        Query q(*c);
+        q.setSql(QStringLiteral("select * from 系统表"));
+        q.open();
+        QCOMPARE(q.rowCount(), 1);
+        QCOMPARE(q.value(u"提前天数").toLongLong(), 3);
+
+        q.setSql(QStringLiteral("select * from admin"));
+        q.open();
+        QCOMPARE(q.rowCount(), 1);
+        QCOMPARE(q.text(u"用户名"), QStringLiteral("qq"));
+        QCOMPARE(q.text(u"密码"), QStringLiteral("6813"));
+        for (const char16_t *right : {u"管理员设置", u"修改", u"导入excel", u"删除出租记录", u"数据初始化"})
+            QCOMPARE(q.value(right), QVariant(true));
+
+        q.setSql(QStringLiteral("select * from 付费类型"));
+        q.open();
+        QVERIFY(q.rowCount() >= 4);
+        bool ordinary = false;
+        for (q.first(); !q.eof(); q.next()) {
+            const qlonglong days = q.value(u"天数").toLongLong(), months = q.value(u"月数").toLongLong();
+            QVERIFY2(days >= months * 28 && days <= months * 31, qPrintable(q.text(u"付费类型")));
+            if (q.text(u"付费类型") == u"普通") {
+                ordinary = true;
+                QCOMPARE(days, 30);
+                QCOMPARE(months, 1);
+            }
+        }
+        QVERIFY(ordinary);
+
+        q.setSql(QStringLiteral("select * from 收费项目 where 项目='房租'"));
+        c->setDialect(Dialect(QStringLiteral("s")));
+        q.open();
+        QCOMPARE(q.rowCount(), 1);
+
+        q.setSql(QStringLiteral("select * from 朝向"));
+        q.open();
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.text(u"名称");
+        QCOMPARE(names, QStringList({"东", "南", "西", "北", "东南", "东北", "西南", "西北", "南北"}));
+
+        q.setSql(QStringLiteral("select * from 房屋类型"));
+        q.open();
+        QVERIFY(q.rowCount() >= 1);
+        QVERIFY(q.value(u"房租").value<Money>() > Money());
+        QVERIFY(q.value(u"电费").value<Money>() > Money());
+    }
+
+    // A value the column's type cannot hold is refused, as a typed engine refuses it.
+    void typesAreEnforced_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("accepted");
+        for (Engine e : TestDatabase::engines()) {
+            const QString n = TestDatabase::engineName(e) + u' ';
+            auto row = [&](const char *name, const char *sql, bool ok) {
+                QTest::newRow(qPrintable(n + QString::fromUtf8(name))) << e << QString::fromUtf8(sql) << ok;
+            };
+            row("text in integer", "insert into 房屋表(电数) values('abc')", false);
+            row("fraction in integer", "insert into 房屋表(电数) values('7.5')", false);
+            row("digits in integer", "insert into 房屋表(电数) values('75')", true);
+            row("text in currency", "insert into 房屋表(房租) values('abc')", false);
+            row("decimal in currency", "insert into 房屋表(房租) values('800.25')", true);
+            row("text in number", "insert into 房屋表(面积) values('大')", false);
+            row("impossible date", "insert into 出租表(qDate) values('2024-02-30')", false);
+            row("not a leap year", "insert into 出租表(qDate) values('2023-02-29')", false);
+            row("leap day", "insert into 出租表(qDate) values('2024-02-29')", true);
+            row("text in date", "insert into 出租表(zDate) values('soon')", false);
+            row("date time", "insert into 日志(日期) values('2024-03-05 09:05:03')", true);
+            row("impossible time", "insert into 日志(日期) values('2024-03-05 25:05:03')", false);
+            row("text in boolean", "insert into admin(修改) values('maybe')", false);
+            row("boolean", "insert into admin(修改) values(true)", true);
+        }
+    }
+    void typesAreEnforced()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, statement);
+        QFETCH(bool, accepted);
+        TestDatabase db(engine);
+        auto c = db.connect(QStringLiteral("s"));
+        bool ok = true;
+        try {
+            c->execute(statement);
+        } catch (const DbError &e) {
+            ok = false;
+            QVERIFY(!e.message().isEmpty());
+        }
+        QCOMPARE(ok, accepted);
+    }
+
+    void keysAreGenerated_data() { engines_data(); }
+    void keysAreGenerated()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect(QStringLiteral("s"));
+        c->execute(QStringLiteral("insert into 收费表(房号) values('101')"));
+        c->execute(QStringLiteral("insert into 收费表(房号) values('102')"));
+        Query q(*c);
+        q.setSql(QStringLiteral("select id, 房号 from 收费表 order by id"));
+        q.open();
+        QCOMPARE(q.rowCount(), 2);
+        const qlonglong first = q.value(u"id").toLongLong();
+        q.next();
+        QVERIFY(q.value(u"id").toLongLong() > first);
+    }
+
+    // Init refuses a database that already has the tables, and changes nothing.
+    void initRefusesExistingTables_data() { engines_data(); }
+    void initRefusesExistingTables()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect(QStringLiteral("s"));
+        c->execute(QStringLiteral("delete from 朝向 where 名称='东'"));
+        QVERIFY_THROWS_EXCEPTION(DbError, DatabaseInit::initialize(*c));
+        Query q(*c);
+        q.setSql(QStringLiteral("select * from 朝向"));
+        q.open();
+        QCOMPARE(q.rowCount(), 8);
+
+        // One table is enough to refuse.
+        TestDatabase partial(engine, false);
+        auto p = partial.connect(QStringLiteral("s"));
+        p->runNative(QStringLiteral("CREATE TABLE admin (x INTEGER)"));
+        try {
+            DatabaseInit::initialize(*p);
+            QFAIL("init went on over an existing table");
+        } catch (const DbError &e) {
+            QVERIFY(e.message().contains(u"admin"));
+        }
+        QVERIFY(!p->database().tables().contains(QStringLiteral("房屋表")));
+    }
+
+    void initTool()
+    {
+        QTemporaryDir dir;
+        const QString tool = QStringLiteral(QUENLOR_BIN_DIR "/quenlor-init");
+        const QString cs = QStringLiteral("Provider=SQLite;Data Source=%1").arg(dir.filePath("data.db"));
+        QProcess p;
+        p.start(tool, {cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        p.start(tool, {cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"已经有"));
+        p.start(tool, {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=data.mdb")});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"Microsoft.Jet.OLEDB.4.0"));
+        Connection c;
+        c.open(cs);
+        QCOMPARE(c.database().tables().size(), 12 + 1); // and sqlite_sequence of the keys
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"

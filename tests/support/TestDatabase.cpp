@@ -1,0 +1,99 @@
+#include "TestDatabase.h"
+
+#include "ConnectionString.h"
+#include "DatabaseInit.h"
+#include "DbError.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QString withCatalog(const QString &connectionString, const QString &catalog)
+{
+    // Rebuilt from the parsed parts so a catalog already given is replaced.
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4")
+        .arg(cs.value(QStringLiteral("Data Source")), catalog, cs.value(QStringLiteral("User ID")),
+             cs.value(QStringLiteral("Password")));
+}
+
+} // namespace
+
+QString TestDatabase::serverConnectionString()
+{
+    return qEnvironmentVariable("QUENLOR_TEST_PG");
+}
+
+bool TestDatabase::serverRequired()
+{
+    return !qEnvironmentVariable("CI").isEmpty() && qEnvironmentVariable("CI") != u"false";
+}
+
+QList<Engine> TestDatabase::engines()
+{
+    QList<Engine> list{Engine::SQLite};
+    if (!serverConnectionString().isEmpty())
+        list << Engine::PostgreSQL;
+    else if (serverRequired())
+        qFatal("CI is set but QUENLOR_TEST_PG names no PostgreSQL server: run the tests through scripts/test.sh");
+    return list;
+}
+
+QString TestDatabase::engineName(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+}
+
+TestDatabase::TestDatabase(Engine engine, bool initialize) : m_engine(engine)
+{
+    if (engine == Engine::SQLite) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_connectionString =
+            QStringLiteral("Provider=SQLite;Data Source=%1").arg(m_dir->filePath(QStringLiteral("data.db")));
+        Connection c;
+        Connection::OpenOptions options;
+        options.createFile = true;
+        c.open(m_connectionString, options);
+        if (initialize)
+            DatabaseInit::initialize(c);
+        return;
+    }
+    static QAtomicInt counter;
+    m_pgName = QStringLiteral("qt_%1_%2_%3")
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(counter.fetchAndAddRelaxed(1))
+                   .arg(QRandomGenerator::global()->bounded(1000000));
+    const QString server = serverConnectionString();
+    Connection admin;
+    admin.open(withCatalog(server, QStringLiteral("postgres")));
+    admin.runNative(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
+    m_connectionString = withCatalog(server, m_pgName);
+    if (initialize) {
+        Connection c;
+        c.open(m_connectionString);
+        DatabaseInit::initialize(c);
+    }
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_pgName.isEmpty())
+        return;
+    try {
+        Connection admin;
+        admin.open(withCatalog(serverConnectionString(), QStringLiteral("postgres")));
+        admin.runNative(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+    } catch (const DbError &e) {
+        qWarning("could not drop test database %s: %s", qPrintable(m_pgName), qPrintable(e.message()));
+    }
+}
+
+std::unique_ptr<Connection> TestDatabase::connect(const QString &dbKind) const
+{
+    auto c = std::make_unique<Connection>(Dialect(dbKind));
+    c->open(m_connectionString);
+    return c;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Connection.h"
+#include "Schema.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A fresh database with the schema and reference rows, dropped when the object goes.
+// SQLite always; PostgreSQL when QUENLOR_TEST_PG holds a connection string to a server
+// whose user may create databases (the test command starts one).
+class TestDatabase
+{
+public:
+    explicit TestDatabase(Engine engine, bool initialize = true);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    Engine engine() const { return m_engine; }
+    QString connectionString() const { return m_connectionString; }
+    // A new connection of its own, as another copy of the program would have.
+    std::unique_ptr<Connection> connect(const QString &dbKind = QStringLiteral("a")) const;
+
+    // The engines to run a store test on. Under CI a missing server is an error, not a skip.
+    static QList<Engine> engines();
+    static QString engineName(Engine engine);
+    static QString serverConnectionString(); // QUENLOR_TEST_PG, empty when unset
+    static bool serverRequired();            // CI is set
+
+private:
+    Engine m_engine;
+    QString m_connectionString;
+    QString m_pgName;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
