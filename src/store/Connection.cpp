@@ -60,6 +60,7 @@ void Connection::open(const QString &connectionString, const OpenOptions &option
             bool ok = false;
             port = host.mid(colon + 1).toInt(&ok);
             if (!ok) {
+                db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(m_name);
                 throw DbError(QStringLiteral("服务器地址 %1 的端口号不正确。").arg(host));
             }

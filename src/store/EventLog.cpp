@@ -6,6 +6,19 @@
 
 namespace EventLog {
 
+QString eventText(Event event)
+{
+    switch (event) {
+    case Event::HouseEdited:
+        return QStringLiteral("房屋管理修改");
+    case Event::TenancyEdited:
+        return QStringLiteral("出租管理修改");
+    case Event::TenancyDeleted:
+        return QStringLiteral("删除出租记录");
+    }
+    return QString();
+}
+
 QString houseRemark(const QString &houseNo)
 {
     return QStringLiteral("房号:") + houseNo;
@@ -16,18 +29,18 @@ QString tenancyRemark(const QString &houseNo, const QString &tenant)
     return QStringLiteral("房号:") + houseNo + QStringLiteral(" 承租人:") + tenant;
 }
 
-QStringList statementLines(const Dialect &dialect, const QString &event, const QDateTime &when,
+QStringList statementLines(const Dialect &dialect, Event event, const QDateTime &when,
                            const QString &user, const QString &remark)
 {
     return {
         QStringLiteral("insert into 日志(事件,日期,管理员,备注) "),
-        QStringLiteral("values(") + dialect.str(event) + u',' + dialect.str(Dates::dateTimeText(when))
+        QStringLiteral("values(") + dialect.str(eventText(event)) + u',' + dialect.str(Dates::dateTimeText(when))
             + u',',
         dialect.str(user) + u',' + dialect.str(remark) + u')',
     };
 }
 
-void write(Query &query, const Dialect &dialect, const QString &event, const QString &user,
+void write(Query &query, const Dialect &dialect, Event event, const QString &user,
            const QString &remark, const QDateTime &when)
 {
     query.clearSql();

@@ -139,8 +139,9 @@ QString sqliteCheck(const QString &col, LogicalType type)
         return QStringLiteral("CHECK (%1 IS NULL OR typeof(%1) = 'integer')").arg(col);
     case T::Currency:
     case T::Number:
+        // Beyond 2^53 ten-thousandths a double no longer holds every fourth decimal.
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND abs(%1) "
-                              "<= 922337203685477.5807))")
+                              "<= 900719925474.0991))")
             .arg(col);
     case T::Date:
         return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND date(%1, '+0 days') IS %1))").arg(col);

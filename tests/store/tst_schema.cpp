@@ -141,6 +141,10 @@ private slots:
             row("impossible time", "insert into 日志(日期) values('2024-03-05 25:05:03')", false);
             row("text in boolean", "insert into admin(修改) values('maybe')", false);
             row("boolean", "insert into admin(修改) values(true)", true);
+            // SQLite keeps money as a binary double: only amounts it holds exactly are accepted.
+            row("largest exact amount", "insert into 房屋表(房租) values('900719925474.0991')", true);
+            row("amount past exact storage", "insert into 房屋表(房租) values('1000000000000')",
+                e == Engine::PostgreSQL);
         }
     }
     void typesAreEnforced()

@@ -1,0 +1,273 @@
+#include "Connection.h"
+#include "DbError.h"
+#include "Money.h"
+#include "Query.h"
+#include "TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestQuery : public QObject
+{
+    Q_OBJECT
+
+    static int count(Connection &c, const QString &sql)
+    {
+        Query q(c);
+        q.setSql(sql);
+        q.open();
+        return q.rowCount();
+    }
+
+private slots:
+    void initTestCase() { TestDatabase::engines(); }
+
+    void engines_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        for (Engine e : TestDatabase::engines())
+            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
+    }
+
+    // Each logical type reads back typed; money stays exact on both engines.
+    void typedValues_data() { engines_data(); }
+    void typedValues()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("a");
+        c->execute("insert into 出租表(房号,房租,押金,电数,qDate,面积) values(\"1\",\"1234567.8901\",\"0.1\",\"42\",#2024-02-29#,\"85.5\")");
+        c->execute("insert into 日志(事件,日期) values(\"e\",\"2008-03-05 09:05:03\")");
+        Query q(*c);
+        q.setSql("select * from 出租表");
+        q.open();
+        QCOMPARE(q.value(u"房号"), QVariant(QStringLiteral("1")));
+        QCOMPARE(q.value(u"房租").value<Money>(), Money::fromUnits(12345678901));
+        QCOMPARE(q.text(u"房租"), QStringLiteral("1234567.8901"));
+        QCOMPARE(q.text(u"押金"), QStringLiteral("0.1"));
+        QCOMPARE(q.value(u"电数"), QVariant(qlonglong(42)));
+        QCOMPARE(q.value(u"qDate"), QVariant(QDate(2024, 2, 29)));
+        QCOMPARE(q.text(u"QDATE"), QStringLiteral("2024-02-29"));
+        QCOMPARE(q.text(u"面积"), QStringLiteral("85.5"));
+        QVERIFY(q.isNull(u"zDate"));
+        QCOMPARE(q.text(u"zDate"), QString());
+        QVERIFY(q.isNull(u"承租人"));
+        q.setSql("select * from 日志");
+        q.open();
+        QCOMPARE(q.value(u"日期"), QVariant(QDateTime(QDate(2008, 3, 5), QTime(9, 5, 3))));
+        q.setSql("select * from admin");
+        q.open();
+        QCOMPARE(q.value(u"修改"), QVariant(true));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.value(u"没有"));
+    }
+
+    // Values written from text are converted to the column's type; what cannot convert is refused
+    // with a message naming the column, and the buffer keeps its value.
+    void writeFromText_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("stored"); // invalid: refused
+        for (Engine e : TestDatabase::engines()) {
+            const QString n = TestDatabase::engineName(e) + u' ';
+            auto row = [&](const char *name, const char *col, const QString &text, const QVariant &v) {
+                QTest::newRow(qPrintable(n + QString::fromUtf8(name))) << e << QString::fromUtf8(col) << text << v;
+            };
+            row("money", "房租", " 800.50 ", QVariant::fromValue(Money::fromUnits(8005000)));
+            row("money letters", "房租", "80O", QVariant());
+            row("money grouping", "房租", "1,000", QVariant());
+            row("integer", "电数", "17", QVariant(qlonglong(17)));
+            row("integer fraction", "电数", "1.5", QVariant());
+            row("date", "qDate", "2024-01-31", QVariant(QDate(2024, 1, 31)));
+            row("impossible date", "qDate", "2024-02-30", QVariant());
+            row("loose date", "qDate", "2024-1-31", QVariant());
+            row("text stays text", "备注", "  x  ", QVariant(QStringLiteral("  x  ")));
+            row("number", "面积", "12.25", QVariant::fromValue(Money::fromUnits(122500)));
+        }
+    }
+    void writeFromText()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QVariant, stored);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        Query q(*c);
+        q.setSql("select top 1 * from 出租表");
+        q.open();
+        q.append();
+        q.setValue(u"房号", QStringLiteral("9"));
+        if (!stored.isValid()) {
+            try {
+                q.setValue(column, text);
+                QFAIL("converted");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().contains(column), qPrintable(e.message()));
+            }
+            QVERIFY(q.isNull(column));
+            return;
+        }
+        q.setValue(column, text);
+        q.post();
+        QCOMPARE(q.state(), Query::State::Browse);
+        Query r(*c);
+        r.setSql("select * from 出租表 where 房号='9'");
+        r.open();
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.value(column), stored);
+    }
+
+    // Empty text into a non-text column stores null; into a text column, empty text.
+    void emptyText_data() { engines_data(); }
+    void emptyText()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        c->execute("insert into 房屋表(房号,房租,电数,备注) values('1','5','6','x')");
+        Query q(*c);
+        q.setSql("select * from 房屋表");
+        q.open();
+        q.edit();
+        for (const char16_t *col : {u"房租", u"电数", u"楼层"})
+            q.setValue(col, QString());
+        q.setValue(u"备注", QString(""));
+        q.post();
+        QCOMPARE(count(*c, "select * from 房屋表 where 房租 is null and 电数 is null and 楼层 is null"), 1);
+        QCOMPARE(count(*c, "select * from 房屋表 where 备注 = ''"), 1);
+    }
+
+    // Appending to "select top 1" inserts a row and leaves the row read unchanged.
+    void appendToTemplate_data() { engines_data(); }
+    void appendToTemplate()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        c->execute("insert into 收费表(房号,合计) values('100','1')");
+        Query q(*c);
+        q.setSql("select top 1 * from 收费表");
+        q.open();
+        QCOMPARE(q.rowCount(), 1);
+        QSignalSpy states(&q, &Query::stateChanged);
+        q.append();
+        QCOMPARE(q.state(), Query::State::Insert);
+        q.setValue(u"房号", QStringLiteral("101"));
+        q.setValue(u"合计", QVariant::fromValue(Money::parse(u"10.4").value()));
+        q.setValue(u"交费日期", QDate(2024, 3, 5));
+        q.setValue(u"状态", QStringLiteral("已交费"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.setValue(u"id", 5));
+        q.post();
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(states.count(), 2);
+        QVERIFY(q.value(u"id").toLongLong() > 0); // the engine's key is read back
+        QCOMPARE(count(*c, "select * from 收费表 where 房号='100' and 合计=1"), 1);
+        QCOMPARE(count(*c, "select * from 收费表 where 房号='101' and 合计=10.4 and 交费日期='2024-03-05'"), 1);
+    }
+
+    void cancelRestores_data() { engines_data(); }
+    void cancelRestores()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        Query q(*c);
+        q.setSql("select * from 朝向");
+        q.open();
+        const int rows = q.rowCount();
+        q.moveTo(2);
+        q.edit();
+        q.setValue(u"名称", QStringLiteral("上"));
+        q.cancel();
+        QCOMPARE(q.text(u"名称"), QStringLiteral("西"));
+        q.append();
+        QCOMPARE(q.rowCount(), rows + 1);
+        q.cancel();
+        QCOMPARE(q.rowCount(), rows);
+        QCOMPARE(count(*c, "select * from 朝向"), rows);
+        QCOMPARE(count(*c, "select * from 朝向 where 名称='上'"), 0);
+    }
+
+    // Moving off a row being edited stores it first; a refused store keeps the edit open.
+    void postFailureKeepsEditing_data() { engines_data(); }
+    void postFailureKeepsEditing()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        Query q(*c);
+        q.setSql("select * from 房屋类型");
+        q.open();
+        q.edit();
+        q.setValue(u"房屋类型", QStringLiteral("大间"));
+        q.next();
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(count(*c, "select * from 房屋类型 where 房屋类型='大间'"), 1);
+
+        // Another copy deletes the row meanwhile: the store is refused and the edit stays open.
+        q.first();
+        q.edit();
+        q.setValue(u"房租", QStringLiteral("1"));
+        db.connect("s")->execute("delete from 房屋类型 where 房屋类型='大间'");
+        QVERIFY_THROWS_EXCEPTION(DbError, q.post());
+        QCOMPARE(q.state(), Query::State::Edit);
+        q.cancel();
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(count(*c, "select * from 房屋类型 where 房租=1"), 0);
+    }
+
+    void navigation_data() { engines_data(); }
+    void navigation()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        Query q(*c);
+        q.setSql("select * from 朝向 where 名称='无'");
+        q.open();
+        QVERIFY(q.eof() && q.bof() && q.isEmpty());
+        QCOMPARE(q.recNo(), -1);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.value(u"名称"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.edit());
+        q.setSql("select * from 朝向");
+        q.open();
+        QStringList seen;
+        for (q.first(); !q.eof(); q.next())
+            seen << q.text(u"名称");
+        QCOMPARE(seen.size(), 9);
+        QCOMPARE(q.recNo(), 8);
+        q.last();
+        q.prior();
+        QCOMPARE(q.text(u"名称"), QStringLiteral("西北"));
+        q.remove();
+        QCOMPARE(q.rowCount(), 8);
+        QCOMPARE(q.text(u"名称"), QStringLiteral("南北"));
+        c->execute("insert into 朝向(名称) values('中')");
+        q.refresh();
+        QCOMPARE(q.rowCount(), 9);
+        QCOMPARE(q.text(u"名称"), QStringLiteral("南北")); // the current row survives a refresh
+    }
+
+    // Results that are not rows of one stored table cannot be written back.
+    void readOnlyResults_data() { engines_data(); }
+    void readOnlyResults()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        Query q(*c);
+        q.setSql("select count(*) as n, sum(房租) as s from 房屋类型");
+        q.open();
+        QVERIFY(!q.canModify());
+        QCOMPARE(q.text(u"n"), QStringLiteral("4"));
+        QCOMPARE(q.text(u"s"), QStringLiteral("4500"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.edit());
+        QVERIFY_THROWS_EXCEPTION(DbError, q.append());
+        QVERIFY_THROWS_EXCEPTION(DbError, q.remove());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"
