@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Prompts.h"
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+// The general error display: a failure a handler does not deal with itself shows its message
+// through the prompts and ends that handler; the steps already done stay done. Exceptions
+// never cross Qt's event loop.
+void runGuarded(Prompts &prompts, QWidget *parent, const std::function<void()> &handler);
+
+// connect() whose slot runs inside runGuarded.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QWidget *context,
+                                       Prompts &prompts, Handler handler)
+{
+    return QObject::connect(sender, signal, context, [context, &prompts, handler](auto &&...args) {
+        runGuarded(prompts, context, [&] { handler(args...); });
+    });
+}

@@ -1,0 +1,78 @@
+#include "QtPrompts.h"
+
+#include "PasswordQuery.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace {
+
+QString captionOr(const QString &caption)
+{
+    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+}
+
+} // namespace
+
+void QtPrompts::message(QWidget *parent, const QString &text, const QString &caption, Icon icon)
+{
+    const QMessageBox::Icon qtIcon = icon == Icon::Error     ? QMessageBox::Critical
+                                     : icon == Icon::Warning ? QMessageBox::Warning
+                                                             : QMessageBox::Information;
+    QMessageBox box(qtIcon, captionOr(caption), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtPrompts::question(QWidget *parent, const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::Question, captionOr(caption), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtPrompts::passwordQuery(QWidget *parent, const QString &caption, const QString &prompt,
+                                 const QString &defaultValue, QChar mask)
+{
+    QString value;
+    PasswordQuery(parent, caption, prompt, defaultValue, value, mask);
+    return value;
+}
+
+QString QtPrompts::openFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString QtPrompts::saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
+                                const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+}
+
+void QtPrompts::preview(QWidget *parent, const QString &title, const PagePainter &paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter *p) { paint(*p); });
+    dialog.exec();
+}
+
+bool QtPrompts::openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtPrompts::exec(QDialog *dialog)
+{
+    dialog->exec();
+}
