@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -12,12 +13,18 @@ class QWidget;
 // never cross Qt's event loop.
 void runGuarded(Prompts &prompts, QWidget *parent, const std::function<void()> &handler);
 
-// connect() whose slot runs inside runGuarded.
+// connect() whose slot runs inside runGuarded. As with connect(), the handler may take fewer
+// arguments than the signal carries (none at all, say).
 template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QWidget *context,
                                        Prompts &prompts, Handler handler)
 {
     return QObject::connect(sender, signal, context, [context, &prompts, handler](auto &&...args) {
-        runGuarded(prompts, context, [&] { handler(args...); });
+        runGuarded(prompts, context, [&] {
+            if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
     });
 }

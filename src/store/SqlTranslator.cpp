@@ -284,6 +284,18 @@ TranslatedStatement translate(const QString &statement, const Dialect &dialect, 
                 const int after = k + 1;
                 if (after < toks.size() && toks[after].kind == Tok::Space)
                     k = after;
+            } else if (engine == Engine::PostgreSQL && isWord(t, "like")) {
+                // Both original engines match like patterns without regard to case and with no
+                // escape character; PostgreSQL's like does neither unless told.
+                out += QStringLiteral("ILIKE");
+                const int pat = nextSig(k + 1);
+                const int after = pat >= 0 ? nextSig(pat + 1) : -1;
+                if (pat >= 0 && toks[pat].kind == Tok::String && (after < 0 || !isWord(toks[after], "escape"))) {
+                    for (int j = k + 1; j < pat; ++j)
+                        out += toks[j].text;
+                    out += stringLiteral(toks[pat].text) + QStringLiteral(" ESCAPE ''");
+                    k = pat;
+                }
             } else {
                 out += t.text;
             }

@@ -250,6 +250,21 @@ private slots:
         QCOMPARE(q.text(u"名称"), QStringLiteral("南北")); // the current row survives a refresh
     }
 
+    // Contains searches behave alike on both engines: any case, a backslash is just a character.
+    void likeSearch_data() { engines_data(); }
+    void likeSearch()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        c->execute("insert into 退款表(房号) values('A-1\\2')");
+        c->execute("insert into 退款表(房号) values('b-102')");
+        QCOMPARE(count(*c, "select * from 退款表 where 房号 like '%a-1\\%'"), 1);
+        QCOMPARE(count(*c, "select * from 退款表 where 房号 like '%\\2'"), 1);
+        QCOMPARE(count(*c, "select * from 退款表 where 房号 like '_-1%'"), 2);
+        QCOMPARE(count(*c, "select * from 退款表 where 房号 not like '%B%'"), 1);
+    }
+
     // Results that are not rows of one stored table cannot be written back.
     void readOnlyResults_data() { engines_data(); }
     void readOnlyResults()

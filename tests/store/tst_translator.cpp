@@ -50,6 +50,10 @@ private slots:
         row("a brackets fold on pg", "a", pg, "select [qDate] from 出租表", "select `qdate` from 出租表");
         row("a like", "a", lite, "select * from 退款表 where 房号 like `%1_1%`",
             "select * from 退款表 where 房号 like '%1_1%'");
+        row("a like pg", "a", pg, "select * from 退款表 where 房号 like `%a\\_%` order by id",
+            "select * from 退款表 where 房号 ILIKE '%a\\_%' ESCAPE '' order by id");
+        row("s not like pg", "s", pg, "select * from 退款表 where 房号 not like '%1%'",
+            "select * from 退款表 where 房号 not ILIKE '%1%' ESCAPE ''");
         row("a lines", "a", lite, "insert into 日志(事件) \r\nvalues(\"x\")",
             "insert into 日志(事件) \r\nvalues('x')");
         // Server dialect: apostrophes, "identifiers".
