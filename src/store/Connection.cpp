@@ -100,6 +100,9 @@ void Connection::open(const QString &connectionString, const OpenOptions &option
         close();
         throw DbError(QStringLiteral("无法打开数据库: %1").arg(e.message()));
     }
+    m_connectionString = connectionString;
+    m_options = options;
+    m_lost = false;
 }
 
 void Connection::close()
@@ -112,6 +115,7 @@ void Connection::close()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_txDepth = 0;
+    m_lost = false;
 }
 
 bool Connection::isOpen() const
@@ -150,8 +154,37 @@ int Connection::execute(const QString &statement)
     return q.numRowsAffected();
 }
 
+bool Connection::lostServer(const QSqlError &error) const
+{
+    if (m_engine != Engine::PostgreSQL)
+        return false;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    const QString text = error.databaseText() + u' ' + error.driverText();
+    for (const char *sign : {"server closed the connection", "no connection to the server",
+                             "terminating connection", "could not receive data from server",
+                             "could not send data to server", "connection has been closed"}) {
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void Connection::reconnectIfLost()
+{
+    if (!m_lost)
+        return;
+    try {
+        open(m_connectionString, m_options);
+    } catch (const DbError &e) {
+        m_lost = true; // open() closed the connection; try again next time
+        throw DbError(QStringLiteral("与数据库服务器的连接已断开,重新连接失败: %1").arg(e.message()));
+    }
+}
+
 QSqlQuery Connection::runNative(const QString &sql, const QVariantList &values, bool forwardOnly)
 {
+    reconnectIfLost();
     QSqlQuery q = newQuery();
     q.setForwardOnly(forwardOnly);
     bool ok;
@@ -165,8 +198,17 @@ QSqlQuery Connection::runNative(const QString &sql, const QVariantList &values, 
             ok = q.exec();
         }
     }
-    if (!ok)
+    if (!ok) {
+        if (lostServer(q.lastError())) {
+            // The statement may not have run; it is not repeated. The next one reconnects.
+            m_lost = true;
+            m_txDepth = 0;
+            throw DbError(QStringLiteral("与数据库服务器的连接已断开,这次操作没有完成,请重试。(%1)")
+                              .arg(engineMessage(q.lastError())),
+                          sql);
+        }
         throw DbError(engineMessage(q.lastError()), sql);
+    }
     return q;
 }
 

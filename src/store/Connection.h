@@ -57,8 +57,14 @@ private:
     QSqlQuery newQuery() const;
     void requireOpen() const;
 
+    bool lostServer(const QSqlError &error) const;
+    void reconnectIfLost();
+
     Dialect m_dialect;
     QString m_name;
+    QString m_connectionString; // kept to reconnect after the server went away
+    OpenOptions m_options;
+    bool m_lost = false;
     Engine m_engine = Engine::SQLite;
     int m_txDepth = 0;
 };

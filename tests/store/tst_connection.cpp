@@ -120,6 +120,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, c.open("Provider=PostgreSQL;Data Source=127.0.0.1:port;Initial Catalog=house"));
     }
 
+    // The server ends our session: the operator is told, nothing is repeated behind their back,
+    // and the next operation reconnects.
+    void serverWentAway()
+    {
+        if (!TestDatabase::engines().contains(Engine::PostgreSQL))
+            QSKIP("no PostgreSQL server named by QUENLOR_TEST_PG");
+        TestDatabase db(Engine::PostgreSQL);
+        auto c = db.connect("s");
+        auto other = db.connect("s");
+        QSqlQuery pid = c->runNative("SELECT pg_backend_pid()");
+        QVERIFY(pid.next());
+        other->runNative("SELECT pg_terminate_backend(?)", {pid.value(0)});
+        try {
+            c->execute("update 系统表 set 提前天数=6");
+            QFAIL("ran on a dead connection");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(u"连接已断开"), qPrintable(e.message()));
+        }
+        QCOMPARE(c->execute("update 系统表 set 提前天数=7"), 1);
+        QSqlQuery days = other->runNative("SELECT * FROM 系统表");
+        QVERIFY(days.next());
+        QCOMPARE(days.value(0).toInt(), 7);
+    }
+
     void statementErrorsCarryEngineMessage_data()
     {
         QTest::addColumn<Engine>("engine");
