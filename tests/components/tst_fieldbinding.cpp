@@ -15,12 +15,7 @@ class TestFieldBinding : public QObject
 {
     Q_OBJECT
 private slots:
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        for (Engine e : TestDatabase::engines())
-            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
-    }
+    void engines_data() { TestDatabase::engineRows(); }
 
     // The widgets show the current row and follow it; typed text reaches the row on post.
     void showsFollowsAndWrites_data() { engines_data(); }

@@ -125,12 +125,7 @@ class TestConcurrency : public QObject
 private slots:
     void initTestCase() { TestDatabase::engines(); }
 
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        for (Engine e : TestDatabase::engines())
-            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
-    }
+    void engines_data() { TestDatabase::engineRows(); }
 
     // Two copies of the program write at the same time; each must finish all its writes.
     void twoWriters_data() { engines_data(); }

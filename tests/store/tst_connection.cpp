@@ -144,12 +144,7 @@ private slots:
         QCOMPARE(days.value(0).toInt(), 7);
     }
 
-    void statementErrorsCarryEngineMessage_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        for (Engine e : TestDatabase::engines())
-            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
-    }
+    void statementErrorsCarryEngineMessage_data() { TestDatabase::engineRows(); }
     void statementErrorsCarryEngineMessage()
     {
         QFETCH(Engine, engine);

@@ -11,23 +11,10 @@ class TestQuery : public QObject
 {
     Q_OBJECT
 
-    static int count(Connection &c, const QString &sql)
-    {
-        Query q(c);
-        q.setSql(sql);
-        q.open();
-        return q.rowCount();
-    }
-
 private slots:
     void initTestCase() { TestDatabase::engines(); }
 
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        for (Engine e : TestDatabase::engines())
-            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
-    }
+    void engines_data() { TestDatabase::engineRows(); }
 
     // Each logical type reads back typed; money stays exact on both engines.
     void typedValues_data() { engines_data(); }
@@ -135,8 +122,8 @@ private slots:
             q.setValue(col, QString());
         q.setValue(u"备注", QString(""));
         q.post();
-        QCOMPARE(count(*c, "select * from 房屋表 where 房租 is null and 电数 is null and 楼层 is null"), 1);
-        QCOMPARE(count(*c, "select * from 房屋表 where 备注 = ''"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 房屋表 where 房租 is null and 电数 is null and 楼层 is null"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 房屋表 where 备注 = ''"), 1);
     }
 
     // Appending to "select top 1" inserts a row and leaves the row read unchanged.
@@ -163,8 +150,8 @@ private slots:
         QCOMPARE(q.state(), Query::State::Browse);
         QCOMPARE(states.count(), 2);
         QVERIFY(q.value(u"id").toLongLong() > 0); // the engine's key is read back
-        QCOMPARE(count(*c, "select * from 收费表 where 房号='100' and 合计=1"), 1);
-        QCOMPARE(count(*c, "select * from 收费表 where 房号='101' and 合计=10.4 and 交费日期='2024-03-05'"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 收费表 where 房号='100' and 合计=1"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 收费表 where 房号='101' and 合计=10.4 and 交费日期='2024-03-05'"), 1);
     }
 
     void cancelRestores_data() { engines_data(); }
@@ -186,8 +173,8 @@ private slots:
         QCOMPARE(q.rowCount(), rows + 1);
         q.cancel();
         QCOMPARE(q.rowCount(), rows);
-        QCOMPARE(count(*c, "select * from 朝向"), rows);
-        QCOMPARE(count(*c, "select * from 朝向 where 名称='上'"), 0);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 朝向"), rows);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 朝向 where 名称='上'"), 0);
     }
 
     // Moving off a row being edited stores it first; a refused store keeps the edit open.
@@ -204,7 +191,7 @@ private slots:
         q.setValue(u"房屋类型", QStringLiteral("大间"));
         q.next();
         QCOMPARE(q.state(), Query::State::Browse);
-        QCOMPARE(count(*c, "select * from 房屋类型 where 房屋类型='大间'"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 房屋类型 where 房屋类型='大间'"), 1);
 
         // Another copy deletes the row meanwhile: the store is refused and the edit stays open.
         q.first();
@@ -215,7 +202,7 @@ private slots:
         QCOMPARE(q.state(), Query::State::Edit);
         q.cancel();
         QCOMPARE(q.state(), Query::State::Browse);
-        QCOMPARE(count(*c, "select * from 房屋类型 where 房租=1"), 0);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 房屋类型 where 房租=1"), 0);
     }
 
     void navigation_data() { engines_data(); }
@@ -259,10 +246,10 @@ private slots:
         auto c = db.connect("s");
         c->execute("insert into 退款表(房号) values('A-1\\2')");
         c->execute("insert into 退款表(房号) values('b-102')");
-        QCOMPARE(count(*c, "select * from 退款表 where 房号 like '%a-1\\%'"), 1);
-        QCOMPARE(count(*c, "select * from 退款表 where 房号 like '%\\2'"), 1);
-        QCOMPARE(count(*c, "select * from 退款表 where 房号 like '_-1%'"), 2);
-        QCOMPARE(count(*c, "select * from 退款表 where 房号 not like '%B%'"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 退款表 where 房号 like '%a-1\\%'"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 退款表 where 房号 like '%\\2'"), 1);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 退款表 where 房号 like '_-1%'"), 2);
+        QCOMPARE(TestDatabase::rowCount(*c, "select * from 退款表 where 房号 not like '%B%'"), 1);
     }
 
     // Results that are not rows of one stored table cannot be written back.

@@ -32,12 +32,7 @@ private slots:
         QCOMPARE(Schema::tables().size(), 12);
     }
 
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        for (Engine e : TestDatabase::engines())
-            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
-    }
+    void engines_data() { TestDatabase::engineRows(); }
 
     // Columns come back in schema order, with the canonical spelling (qDate, not qdate).
     void columnsReadInSchemaOrder_data() { engines_data(); }

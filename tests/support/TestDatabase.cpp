@@ -3,6 +3,7 @@
 #include "ConnectionString.h"
 #include "DatabaseInit.h"
 #include "DbError.h"
+#include "Query.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -40,6 +41,21 @@ QList<Engine> TestDatabase::engines()
     else if (serverRequired())
         qFatal("CI is set but QUENLOR_TEST_PG names no PostgreSQL server: run the tests through scripts/test.sh");
     return list;
+}
+
+void TestDatabase::engineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    for (Engine e : engines())
+        QTest::newRow(qPrintable(engineName(e))) << e;
+}
+
+int TestDatabase::rowCount(Connection &connection, const QString &select)
+{
+    Query q(connection);
+    q.setSql(select);
+    q.open();
+    return q.rowCount();
 }
 
 QString TestDatabase::engineName(Engine engine)

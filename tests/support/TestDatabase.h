@@ -27,6 +27,10 @@ public:
     // The engines to run a store test on. Under CI a missing server is an error, not a skip.
     static QList<Engine> engines();
     static QString engineName(Engine engine);
+    // A QtTest data table with one column "engine" and one row per engine.
+    static void engineRows();
+    // Rows a select (in the connection's dialect) returns.
+    static int rowCount(Connection &connection, const QString &select);
     static QString serverConnectionString(); // QUENLOR_TEST_PG, empty when unset
     static bool serverRequired();            // CI is set
 
