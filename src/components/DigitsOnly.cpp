@@ -1,0 +1,20 @@
+#include "DigitsOnly.h"
+
+#include <QLineEdit>
+
+DigitsOnly::DigitsOnly(QObject *parent) : QValidator(parent) {}
+
+QValidator::State DigitsOnly::validate(QString &input, int &) const
+{
+    // ASCII digits only: full-width digits or other scripts' digits would not read as a number.
+    for (const QChar c : std::as_const(input)) {
+        if (c < u'0' || c > u'9')
+            return Invalid;
+    }
+    return Acceptable;
+}
+
+void DigitsOnly::install(QLineEdit *edit)
+{
+    edit->setValidator(new DigitsOnly(edit));
+}
