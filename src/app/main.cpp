@@ -1,12 +1,11 @@
-#include "Connection.h"
-#include "DbError.h"
-#include "IniFile.h"
-#include "SessionValues.h"
+#include "LgUt.h"
+#include "QtPrompts.h"
+#include "ShellResources.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -22,6 +21,26 @@ bool displayAvailable()
 #endif
 }
 
+// Every text of the program is Chinese. A desktop whose default face has no Chinese glyphs
+// would show boxes, so such a face is put first when the default one lacks them.
+void preferChineseFont()
+{
+    const QFont current = QApplication::font();
+    if (QFontDatabase::writingSystems(current.family()).contains(QFontDatabase::SimplifiedChinese))
+        return;
+    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const char *wanted : {"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Source Han Sans SC",
+                               "Microsoft YaHei", "SimSun", "AR PL UMing CN"}) {
+        const QString family = QString::fromLatin1(wanted);
+        if (families.contains(family)) {
+            QFont font = current;
+            font.setFamilies({family, current.family()});
+            QApplication::setFont(font);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -31,25 +50,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // The title of message boxes; not a display name, which the desktop would append to every
+    // window caption.
     QApplication::setApplicationName(QStringLiteral("Quenlor"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quenlor"));
+    initShellResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/app.png")));
+    preferChineseFont();
 
-    const IniFile ini(IniFile::besideExecutable());
-    const SessionValues session = SessionValues::fromIni(ini);
-    Connection connection{Dialect(session.dbKind)};
-    QString status;
-    try {
-        connection.open(session.connStr);
-        status = QStringLiteral("数据库已连接。");
-    } catch (const DbError &e) {
-        status = QStringLiteral("数据库连接失败: ") + e.message();
-    }
-
-    // The start-up and login windows arrive with the shell; until then an empty main window.
-    QMainWindow window;
-    window.setWindowTitle(session.softName);
-    window.setCentralWidget(new QLabel(status));
-    window.resize(800, 600);
-    window.show();
+    QtPrompts prompts;
+    TLgFm login(prompts);
+    QObject::connect(&login, &TLgFm::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
+    login.show();
     return app.exec();
 }
