@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -14,31 +18,42 @@ namespace {
 bool displayAvailable()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 #else
     return true;
 #endif
 }
 
-// Every text of the program is Chinese. A desktop whose default face has no Chinese glyphs
-// would show boxes, so such a face is put first when the default one lacks them.
+// Every text of the program is Chinese. The desktop's default face may lack Chinese glyphs;
+// naming a Chinese face after it makes the fallback certain instead of left to the platform.
 void preferChineseFont()
 {
-    const QFont current = QApplication::font();
-    if (QFontDatabase::writingSystems(current.family()).contains(QFontDatabase::SimplifiedChinese))
+    QFont font = QApplication::font();
+    const QString primary = QFontInfo(font).family(); // the face behind an alias like "Sans Serif"
+    if (QFontDatabase::writingSystems(primary).contains(QFontDatabase::SimplifiedChinese))
         return;
-    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    for (const char *wanted : {"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Source Han Sans SC",
+    const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const char *wanted : {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei",
                                "Microsoft YaHei", "SimSun", "AR PL UMing CN"}) {
         const QString family = QString::fromLatin1(wanted);
-        if (families.contains(family)) {
-            QFont font = current;
-            font.setFamilies({family, current.family()});
+        if (installed.contains(family)) {
+            font.setFamilies({primary, family});
             QApplication::setFont(font);
             return;
         }
     }
+}
+
+// Standard buttons and dialogs in Chinese (是/否, 确定), when Qt's translations are installed.
+void loadQtTranslations(QApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace
@@ -56,6 +71,7 @@ int main(int argc, char *argv[])
     initShellResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/app.png")));
     preferChineseFont();
+    loadQtTranslations(app);
 
     QtPrompts prompts;
     TLgFm login(prompts);

@@ -13,8 +13,8 @@ TExchangeFm::TExchangeFm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("ExchangeFm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("换房"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     const char *labels[6] = {"旧房号", "姓名", "证件号码", "类型", "新房号", "类型"};
     auto *fields = new QGridLayout;

@@ -37,7 +37,8 @@ bool booleanValue(const Query &query, const QString &column)
 {
     const QVariant v = query.value(column);
     if (!v.isValid() || v.isNull())
-        throw DbError(QStringLiteral("\"%1\" 列没有值,不能转换为逻辑值。").arg(column), query.sql());
+        throw DbError(QStringLiteral("\"%1\" 列没有值,不能转换为逻辑值。").arg(column),
+                      query.sql());
     return v.toBool();
 }
 
@@ -58,15 +59,15 @@ int integerValue(const Query &query, const QString &column)
 } // namespace
 
 TLgFm::TLgFm(Prompts &prompts, const QString &iniPath, QWidget *parent)
-    : QDialog(parent), m_prompts(prompts), m_ini(iniPath),
-      m_ctx{m_connection, m_session, m_prompts, m_ini, m_windows}
+    : QDialog(parent), m_prompts(prompts),
+      m_ini(iniPath), m_ctx{m_connection, m_session, m_prompts, m_ini, m_windows}
 {
     initShellResources();
     setObjectName(QStringLiteral("LgFm"));
     setWindowTitle(QStringLiteral("/"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
 
     // The banner: the program's name in large bold type on a coloured band.
     auto *band = new QWidget(this);
@@ -147,9 +148,12 @@ TLgFm::TLgFm(Prompts &prompts, const QString &iniPath, QWidget *parent)
     layout->addLayout(buttons);
     setFixedSize(380, sizeHint().height());
 
-    connectGuarded(m_login, &QPushButton::clicked, this, m_prompts, [this](auto &&...) { Button1Click(); });
-    connectGuarded(m_exit, &QPushButton::clicked, this, m_prompts, [this](auto &&...) { Button2Click(); });
-    connectGuarded(m_name, &QComboBox::activated, this, m_prompts, [this](auto &&...) { ComboBox1Click(); });
+    connectGuarded(m_login, &QPushButton::clicked, this, m_prompts,
+                   [this](auto &&...) { Button1Click(); });
+    connectGuarded(m_exit, &QPushButton::clicked, this, m_prompts,
+                   [this](auto &&...) { Button2Click(); });
+    connectGuarded(m_name, &QComboBox::activated, this, m_prompts,
+                   [this](auto &&...) { ComboBox1Click(); });
 
     FormCreate();
 }
@@ -231,8 +235,8 @@ void TLgFm::prepareLogin()
     m_password->setFocus();
 
     // The built-in operator's password is offered while it is still the default one.
-    query.setSql(QStringLiteral("select * from admin where 用户名=") + d.str(defaultUser())
-                 + QStringLiteral(" and 密码=") + d.str(defaultPassword()));
+    query.setSql(QStringLiteral("select * from admin where 用户名=") + d.str(defaultUser()) +
+                 QStringLiteral(" and 密码=") + d.str(defaultPassword()));
     query.open();
     if (query.rowCount() == 1)
         m_password->setText(defaultPassword());
@@ -244,9 +248,9 @@ void TLgFm::Button1Click()
 {
     const Dialect &d = m_connection.dialect();
     Query query(m_connection);
-    query.setSql(QStringLiteral("select * from admin where 用户名=")
-                 + d.str(trimBlanks(m_name->currentText())) + QStringLiteral(" and 密码=")
-                 + d.str(trimBlanks(m_password->text())));
+    query.setSql(QStringLiteral("select * from admin where 用户名=") +
+                 d.str(trimBlanks(m_name->currentText())) + QStringLiteral(" and 密码=") +
+                 d.str(trimBlanks(m_password->text())));
     query.open();
     if (query.isEmpty()) {
         m_prompts.message(this, QStringLiteral("用户名或者密码错误,请重新输入!"));

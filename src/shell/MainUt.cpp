@@ -59,6 +59,11 @@ const MenuEntry kMenu[] = {
     {"退出", "退出系统", "N_Exit", Command::Exit, false},
 };
 
+// The menus' own names, by title.
+const char *const kMenuNames[][2] = {{"系统管理", "N_System"},  {"基本信息", "N_Basic"},
+                                     {"出租管理", "N_Tenancy"}, {"收费管理", "N_Charges"},
+                                     {"帮助", "N_Help"},        {"退出", "N_Quit"}};
+
 struct ToolEntry
 {
     const char *text;
@@ -84,8 +89,8 @@ TMainFm::TMainFm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
     initShellResources();
     setObjectName(QStringLiteral("MainFm"));
     setWindowTitle(QStringLiteral("Quenlor"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     m_entries.resize(kCommandCount);
 
     buildMenus();
@@ -128,7 +133,10 @@ void TMainFm::buildMenus()
         const QString title = QString::fromUtf8(e.menu);
         if (!menu || menu->title() != title) {
             menu = m_menuBar->addMenu(title);
-            menu->setObjectName(QStringLiteral("Menu_") + QString::fromLatin1(e.objectName).mid(2));
+            for (const auto &name : kMenuNames) {
+                if (title == QString::fromUtf8(name[0]))
+                    menu->setObjectName(QString::fromLatin1(name[1]));
+            }
         }
         QAction *action = menu->addAction(QString::fromUtf8(e.text));
         action->setObjectName(QString::fromLatin1(e.objectName));
@@ -269,7 +277,8 @@ void TMainFm::FormActivate()
             return;
         const QDate due = Dates::addDays(QDate::currentDate(), m_ctx.session.remindDays);
         Query query(m_ctx.connection);
-        query.setSql(QStringLiteral("select * from 出租表 where zDate<=") + m_ctx.dialect().date(due));
+        query.setSql(QStringLiteral("select * from 出租表 where zDate<=") +
+                     m_ctx.dialect().date(due));
         query.open();
         if (!query.isEmpty())
             runCommand(Command::Remind);

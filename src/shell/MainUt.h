@@ -21,7 +21,8 @@ class TMainFm : public QDialog
     Q_OBJECT
 public:
     // Every menu entry, in menu order.
-    enum class Command {
+    enum class Command
+    {
         Admin,        // 系统管理 > 管理员权限设置
         ChangePwd,    // 系统管理 > 修改密码
         DataClear,    // 系统管理 > 数据初始化

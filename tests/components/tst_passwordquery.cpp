@@ -36,14 +36,16 @@ void whenShown(const std::function<void(PasswordQueryDialog *)> &action, int tri
 struct Units
 {
     int w, h;
-    int x(int n) const { return (n * w * 2 + 4) / 8; } // n * W / 4, to the nearest
+    int x(int n) const { return (n * w * 2 + 4) / 8; }  // n * W / 4, to the nearest
     int y(int n) const { return (n * h * 2 + 8) / 16; } // n * H / 8, to the nearest
 };
 
 Units unitsOfDefaultFont()
 {
     const QFontMetrics fm(QApplication::font());
-    return {fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52,
+    return {fm.horizontalAdvance(
+                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                52,
             fm.height()};
 }
 
@@ -71,14 +73,22 @@ void TestPasswordQuery::closing_data()
     QTest::addColumn<QString>("value");
 
     // The typed text replaces the default, which starts selected.
-    QTest::newRow("OK button") << "old" << "ok" << true << "s3cr'et\"";
-    QTest::newRow("Enter in the box") << "old" << "enter" << true << "s3cr'et\"";
-    QTest::newRow("Enter with nothing typed keeps the default") << "old" << "enter-untyped" << true << "old";
-    QTest::newRow("Cancel returns the default") << "old" << "cancel" << false << "old";
-    QTest::newRow("Esc returns the default") << "old" << "escape" << false << "old";
-    QTest::newRow("window closed returns the default") << "old" << "close" << false << "old";
-    QTest::newRow("Cancel with the callers' empty default") << "" << "cancel" << false << "";
-    QTest::newRow("OK with the callers' empty default") << "" << "ok" << true << "s3cr'et\"";
+    QTest::newRow("OK button") << "old"
+                               << "ok" << true << "s3cr'et\"";
+    QTest::newRow("Enter in the box") << "old"
+                                      << "enter" << true << "s3cr'et\"";
+    QTest::newRow("Enter with nothing typed keeps the default") << "old"
+                                                                << "enter-untyped" << true << "old";
+    QTest::newRow("Cancel returns the default") << "old"
+                                                << "cancel" << false << "old";
+    QTest::newRow("Esc returns the default") << "old"
+                                             << "escape" << false << "old";
+    QTest::newRow("window closed returns the default") << "old"
+                                                       << "close" << false << "old";
+    QTest::newRow("Cancel with the callers' empty default") << ""
+                                                            << "cancel" << false << "";
+    QTest::newRow("OK with the callers' empty default") << ""
+                                                        << "ok" << true << "s3cr'et\"";
 }
 
 void TestPasswordQuery::closing()
@@ -110,8 +120,8 @@ void TestPasswordQuery::closing()
             dialog->close();
     });
     QString out = QStringLiteral("not set");
-    const bool ok = PasswordQuery(nullptr, QStringLiteral("请输入正确的密码"), QStringLiteral("密码:"),
-                                  defaultValue, out);
+    const bool ok = PasswordQuery(nullptr, QStringLiteral("请输入正确的密码"),
+                                  QStringLiteral("密码:"), defaultValue, out);
     QCOMPARE(ok, result);
     QCOMPARE(out, value);
     QCOMPARE(seenTitle, QStringLiteral("请输入正确的密码"));
@@ -123,7 +133,8 @@ void TestPasswordQuery::closing()
 void TestPasswordQuery::masksWhatIsTyped()
 {
     for (const QChar mask : {QChar(u'*'), QChar(u'#')}) {
-        PasswordQueryDialog dialog(nullptr, QStringLiteral("c"), QStringLiteral("p"), QString(), mask);
+        PasswordQueryDialog dialog(nullptr, QStringLiteral("c"), QStringLiteral("p"), QString(),
+                                   mask);
         dialog.show();
         QTest::keyClicks(dialog.edit(), QStringLiteral("ab1"));
         QCOMPARE(dialog.text(), QStringLiteral("ab1"));
@@ -146,7 +157,8 @@ void TestPasswordQuery::limitsTo255Characters()
 void TestPasswordQuery::layout()
 {
     const Units u = unitsOfDefaultFont();
-    PasswordQueryDialog dialog(nullptr, QStringLiteral("输入密码"), QStringLiteral("密码:"), QString(), u'*');
+    PasswordQueryDialog dialog(nullptr, QStringLiteral("输入密码"), QStringLiteral("密码:"),
+                               QString(), u'*');
     QCOMPARE(dialog.font().pointSize(), 10);
     QCOMPARE(dialog.edit()->font().pointSize(), 10);
     QCOMPARE(dialog.edit()->maxLength(), 255);
@@ -187,8 +199,9 @@ void TestPasswordQuery::longPromptMovesEverythingDown()
     const Units u = unitsOfDefaultFont();
     const int lineHeight = one.promptLabel()->height();
     QVERIFY(many.promptLabel()->width() <= u.x(164));
-    QVERIFY2(many.promptLabel()->height() >= 2 * lineHeight,
-             qPrintable(QStringLiteral("%1 vs %2").arg(many.promptLabel()->height()).arg(lineHeight)));
+    QVERIFY2(
+        many.promptLabel()->height() >= 2 * lineHeight,
+        qPrintable(QStringLiteral("%1 vs %2").arg(many.promptLabel()->height()).arg(lineHeight)));
     // The whole text fits in the label's height at its width.
     const QFontMetrics fm(many.promptLabel()->font());
     const QRect needed = fm.boundingRect(QRect(0, 0, many.promptLabel()->width(), 10000),
@@ -211,13 +224,15 @@ void TestPasswordQuery::qtPromptsReturnsTheValue()
         QTest::keyClicks(dialog->edit(), QStringLiteral("6813"));
         QTest::keyClick(dialog->edit(), Qt::Key_Enter);
     });
-    QCOMPARE(prompts.passwordQuery(nullptr, QStringLiteral("输入密码"), QStringLiteral("p"), QString(), u'*'),
+    QCOMPARE(prompts.passwordQuery(nullptr, QStringLiteral("输入密码"), QStringLiteral("p"),
+                                   QString(), u'*'),
              QStringLiteral("6813"));
     whenShown([](PasswordQueryDialog *dialog) {
         QTest::keyClicks(dialog->edit(), QStringLiteral("6813"));
         QTest::keyClick(dialog->edit(), Qt::Key_Escape);
     });
-    QCOMPARE(prompts.passwordQuery(nullptr, QStringLiteral("输入密码"), QStringLiteral("p"), QStringLiteral("d"), u'*'),
+    QCOMPARE(prompts.passwordQuery(nullptr, QStringLiteral("输入密码"), QStringLiteral("p"),
+                                   QStringLiteral("d"), u'*'),
              QStringLiteral("d"));
 }
 

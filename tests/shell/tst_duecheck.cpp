@@ -63,7 +63,8 @@ void TestDueCheck::init()
     m_session = SessionValues();
     m_session.remindYN = true;
     m_ini = std::make_unique<IniFile>(m_dir.filePath(QStringLiteral("de.ini")));
-    m_ctx = std::make_unique<AppContext>(AppContext{*m_connection, m_session, m_prompts, *m_ini, m_windows});
+    m_ctx = std::make_unique<AppContext>(
+        AppContext{*m_connection, m_session, m_prompts, *m_ini, m_windows});
     m_reminders = 0;
 }
 

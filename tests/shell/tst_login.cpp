@@ -104,7 +104,8 @@ void TestLogin::cleanup()
 void TestLogin::writeIni(const QString &connectionString)
 {
     // The other dialect's key holds a string that cannot open, so only the right one works.
-    const QString bad = QStringLiteral("Provider=SQLite;Data Source=") + m_dir->filePath(QStringLiteral("none.db"));
+    const QString bad =
+        QStringLiteral("Provider=SQLite;Data Source=") + m_dir->filePath(QStringLiteral("none.db"));
     const bool server = m_kind == u"s";
     QFile file(m_iniPath);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -176,7 +177,8 @@ void TestLogin::preparesTheWindow()
     QStringList items;
     for (int i = 0; i < name->count(); ++i)
         items << name->itemText(i);
-    QCOMPARE(items, QStringList({QStringLiteral("qq"), QStringLiteral("张三"), QStringLiteral("a'b\"c")}));
+    QCOMPARE(items,
+             QStringList({QStringLiteral("qq"), QStringLiteral("张三"), QStringLiteral("a'b\"c")}));
     QCOMPARE(name->currentText(), QStringLiteral("qq"));
     QCOMPARE(password->text(), QStringLiteral("6813"));
     QCOMPARE(password->displayText(), QStringLiteral("****"));
@@ -193,16 +195,21 @@ void TestLogin::defaultPassword_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
 
-    QTest::newRow("qq has the default") << QStringList() << "qq" << "6813";
-    QTest::newRow("qq changed it") << QStringList{"update admin set 密码='6814' where 用户名='qq'"} << "qq" << "";
+    QTest::newRow("qq has the default") << QStringList() << "qq"
+                                        << "6813";
+    QTest::newRow("qq changed it")
+        << QStringList{"update admin set 密码='6814' where 用户名='qq'"} << "qq"
+        << "";
     QTest::newRow("qq listed second: still offered")
-        << QStringList{"delete from admin",
-                       "insert into admin(用户名,密码) values('王五','9')",
+        << QStringList{"delete from admin", "insert into admin(用户名,密码) values('王五','9')",
                        "insert into admin(用户名,密码) values('qq','6813')"}
-        << "王五" << "6813";
+        << "王五"
+        << "6813";
     QTest::newRow("two qq rows with it: not offered")
-        << QStringList{"insert into admin(用户名,密码) values('qq','6813')"} << "qq" << "";
-    QTest::newRow("no operators") << QStringList{"delete from admin"} << "" << "";
+        << QStringList{"insert into admin(用户名,密码) values('qq','6813')"} << "qq"
+        << "";
+    QTest::newRow("no operators") << QStringList{"delete from admin"} << ""
+                                  << "";
 }
 
 void TestLogin::defaultPassword()
@@ -265,24 +272,41 @@ void TestLogin::login_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("succeeds");
 
-    QTest::newRow("qq") << "qq" << "6813" << true;
-    QTest::newRow("blanks around both are removed for the check") << " qq " << "  6813 " << true;
-    QTest::newRow("blank inside the name") << "q q" << "6813" << false;
-    QTest::newRow("wrong password") << "qq" << "6812" << false;
-    QTest::newRow("other's password") << "qq" << "p'\"q" << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("delimiters in name and password") << "a'b\"c" << "p'\"q" << true;
-    QTest::newRow("delimiters, trimmed") << "  a'b\"c" << "p'\"q  " << true;
-    QTest::newRow("doubled delimiters are not the name") << "a''b\"\"c" << "p'\"q" << false;
-    QTest::newRow("name only up to a delimiter") << "a" << "p'\"q" << false;
+    QTest::newRow("qq") << "qq"
+                        << "6813" << true;
+    QTest::newRow("blanks around both are removed for the check") << " qq "
+                                                                  << "  6813 " << true;
+    QTest::newRow("blank inside the name") << "q q"
+                                           << "6813" << false;
+    QTest::newRow("wrong password") << "qq"
+                                    << "6812" << false;
+    QTest::newRow("other's password") << "qq"
+                                      << "p'\"q" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("delimiters in name and password") << "a'b\"c"
+                                                     << "p'\"q" << true;
+    QTest::newRow("delimiters, trimmed") << "  a'b\"c"
+                                         << "p'\"q  " << true;
+    QTest::newRow("doubled delimiters are not the name") << "a''b\"\"c"
+                                                         << "p'\"q" << false;
+    QTest::newRow("name only up to a delimiter") << "a"
+                                                 << "p'\"q" << false;
     // Attempts to close the literal and add a condition, in each dialect's delimiter.
-    QTest::newRow("apostrophe or-true") << "qq" << "' or '1'='1" << false;
-    QTest::newRow("double quote or-true") << "qq" << "\" or \"1\"=\"1" << false;
-    QTest::newRow("apostrophe comment") << "qq' --" << "x" << false;
-    QTest::newRow("double quote comment") << "qq\" --" << "x" << false;
-    QTest::newRow("apostrophe in the name or-true") << "x' or 用户名<>'" << "x' or 密码<>'" << false;
-    QTest::newRow("double quote in the name or-true") << "x\" or 用户名<>\"" << "x\" or 密码<>\"" << false;
-    QTest::newRow("name typed but not listed") << "后来者" << "7" << true;
+    QTest::newRow("apostrophe or-true") << "qq"
+                                        << "' or '1'='1" << false;
+    QTest::newRow("double quote or-true") << "qq"
+                                          << "\" or \"1\"=\"1" << false;
+    QTest::newRow("apostrophe comment") << "qq' --"
+                                        << "x" << false;
+    QTest::newRow("double quote comment") << "qq\" --"
+                                          << "x" << false;
+    QTest::newRow("apostrophe in the name or-true") << "x' or 用户名<>'"
+                                                    << "x' or 密码<>'" << false;
+    QTest::newRow("double quote in the name or-true") << "x\" or 用户名<>\""
+                                                      << "x\" or 密码<>\"" << false;
+    QTest::newRow("name typed but not listed") << "后来者"
+                                               << "7" << true;
 }
 
 void TestLogin::login()
@@ -290,7 +314,8 @@ void TestLogin::login()
     QFETCH(QString, name);
     QFETCH(QString, password);
     QFETCH(bool, succeeds);
-    addOperator(QStringLiteral("a'b\"c"), QStringLiteral("p'\"q"), {true, false, true, false, true});
+    addOperator(QStringLiteral("a'b\"c"), QStringLiteral("p'\"q"),
+                {true, false, true, false, true});
     auto login = showLogin();
     // Added after the list was filled: a name need not be listed to log in.
     addOperator(QStringLiteral("后来者"), QStringLiteral("7"), {false, true, false, true, false});

@@ -36,17 +36,18 @@ struct Harness
     AppContext ctx{connection, session, prompts, ini, windows};
 };
 
-const Command kAll[] = {Command::Admin,     Command::ChangePwd, Command::DataClear,   Command::SysInfo,
-                        Command::SetData,   Command::HouseManage, Command::Item,      Command::Kind,
-                        Command::FuFeiType, Command::JiaoFei,   Command::Rent,        Command::RentRs,
-                        Command::Repair,    Command::Remind,    Command::Exchange,    Command::ShouFeiRs,
-                        Command::Refund,    Command::RefundSearch, Command::About,    Command::Exit};
+const Command kAll[] = {
+    Command::Admin,     Command::ChangePwd,    Command::DataClear, Command::SysInfo,
+    Command::SetData,   Command::HouseManage,  Command::Item,      Command::Kind,
+    Command::FuFeiType, Command::JiaoFei,      Command::Rent,      Command::RentRs,
+    Command::Repair,    Command::Remind,       Command::Exchange,  Command::ShouFeiRs,
+    Command::Refund,    Command::RefundSearch, Command::About,     Command::Exit};
 
 // The entries' texts, in the order of the commands.
 const char *const kNames[] = {"管理员权限设置", "修改密码", "数据初始化", "系统设置", "设置数据库",
-                              "房屋管理", "收费项目", "房屋类型", "付费类型", "交费", "出租",
-                              "出租管理", "维修登记", "到期记录", "换房", "收费记录管理", "退费",
-                              "退费查询", "关于", "退出系统"};
+                              "房屋管理",       "收费项目", "房屋类型",   "付费类型", "交费",
+                              "出租",           "出租管理", "维修登记",   "到期记录", "换房",
+                              "收费记录管理",   "退费",     "退费查询",   "关于",     "退出系统"};
 
 } // namespace
 
@@ -127,9 +128,21 @@ void TestMainWindow::menus()
         bool visible;
     };
     const QList<QPair<QString, QList<Item>>> expected{
-        {"系统管理", {{"管理员权限设置", true}, {"修改密码", true}, {"数据初始化", true}, {"系统设置", true}, {"设置数据库", true}}},
-        {"基本信息", {{"房屋管理", true}, {"收费项目", true}, {"房屋类型", true}, {"付费类型", false}}},
-        {"出租管理", {{"交费", true}, {"出租", true}, {"出租管理", true}, {"维修登记", false}, {"到期记录", true}, {"换房", false}}},
+        {"系统管理",
+         {{"管理员权限设置", true},
+          {"修改密码", true},
+          {"数据初始化", true},
+          {"系统设置", true},
+          {"设置数据库", true}}},
+        {"基本信息",
+         {{"房屋管理", true}, {"收费项目", true}, {"房屋类型", true}, {"付费类型", false}}},
+        {"出租管理",
+         {{"交费", true},
+          {"出租", true},
+          {"出租管理", true},
+          {"维修登记", false},
+          {"到期记录", true},
+          {"换房", false}}},
         {"收费管理", {{"收费记录管理", true}, {"退费", true}, {"退费查询", true}}},
         {"帮助", {{"关于", true}}},
         {"退出", {{"退出系统", true}}},
@@ -139,6 +152,7 @@ void TestMainWindow::menus()
     int command = 0;
     for (int m = 0; m < menus.size(); ++m) {
         QCOMPARE(menus[m]->text(), expected[m].first);
+        QVERIFY(menus[m]->menu()->objectName().startsWith(u"N_"));
         const QList<QAction *> entries = menus[m]->menu()->actions();
         QCOMPARE(entries.size(), expected[m].second.size());
         for (int e = 0; e < entries.size(); ++e) {
@@ -222,14 +236,19 @@ void TestMainWindow::rights_data()
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("管理员权限设置") << Command::Admin << "admin" << "没有管理员权限!";
-    QTest::newRow("付费类型") << Command::FuFeiType << "admin" << "没有管理员权限!";
-    QTest::newRow("数据初始化") << Command::DataClear << "init" << "没有数据初始化权限!";
+    QTest::newRow("管理员权限设置") << Command::Admin << "admin"
+                                    << "没有管理员权限!";
+    QTest::newRow("付费类型") << Command::FuFeiType << "admin"
+                              << "没有管理员权限!";
+    QTest::newRow("数据初始化") << Command::DataClear << "init"
+                                << "没有数据初始化权限!";
     // Open to every operator, whatever rights they lack.
-    for (Command c : {Command::ChangePwd, Command::SysInfo, Command::SetData, Command::HouseManage,
-                      Command::Item, Command::Kind, Command::JiaoFei, Command::Rent, Command::RentRs,
-                      Command::Remind, Command::ShouFeiRs, Command::Refund, Command::RefundSearch})
-        QTest::newRow(qPrintable(QStringLiteral("open: ") + kNames[int(c)])) << c << "" << "";
+    for (Command c :
+         {Command::ChangePwd, Command::SysInfo, Command::SetData, Command::HouseManage,
+          Command::Item, Command::Kind, Command::JiaoFei, Command::Rent, Command::RentRs,
+          Command::Remind, Command::ShouFeiRs, Command::Refund, Command::RefundSearch})
+        QTest::newRow(qPrintable(QStringLiteral("open: ") + kNames[int(c)])) << c << ""
+                                                                             << "";
 }
 
 void TestMainWindow::rights()
@@ -274,8 +293,11 @@ void TestMainWindow::aboutBox()
     QCOMPARE(about->parentWidget(), m_main.get());
     QCOMPARE(about->windowTitle(), QStringLiteral("关于"));
     QVERIFY(!about->findChild<QLabel *>(QStringLiteral("ProgramIcon"))->pixmap().isNull());
-    QCOMPARE(about->findChild<QLabel *>(QStringLiteral("ProductName"))->text(), QStringLiteral("Quenlor"));
-    QVERIFY(about->findChild<QLabel *>(QStringLiteral("Version"))->text().contains(TAboutFm::version()));
+    QCOMPARE(about->findChild<QLabel *>(QStringLiteral("ProductName"))->text(),
+             QStringLiteral("Quenlor"));
+    QVERIFY(about->findChild<QLabel *>(QStringLiteral("Version"))
+                ->text()
+                .contains(TAboutFm::version()));
     QVERIFY(!about->findChild<QLabel *>(QStringLiteral("Comments"))->text().isEmpty());
     QCOMPARE(about->minimumSize(), about->maximumSize());
 
@@ -298,7 +320,8 @@ void TestMainWindow::exchangeWindow()
     for (int i = 0; i < labels.size(); ++i) {
         auto *label = window->findChild<QLabel *>(QStringLiteral("Label%1").arg(i + 1));
         QCOMPARE(label->text(), labels[i]);
-        QCOMPARE(label->buddy(), window->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(i + 1)));
+        QCOMPARE(label->buddy(),
+                 window->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(i + 1)));
     }
     auto *edit = window->findChild<QLineEdit *>(QStringLiteral("Edit1"));
     QTest::keyClicks(edit, QStringLiteral("101"));
@@ -358,7 +381,8 @@ void TestMainWindow::exit()
         m_main->runCommand(Command::About);
         QVERIFY(m_h->prompts.verify());
         m_h->prompts.lastExec()->close();
-        m_h->prompts.expectQuestion(QStringLiteral("确认要退出吗?"), true, QStringLiteral("请确认"));
+        m_h->prompts.expectQuestion(QStringLiteral("确认要退出吗?"), true,
+                                    QStringLiteral("请确认"));
         QVERIFY(m_main->close());
         QCOMPARE(finished.count(), 1);
     }
