@@ -1,12 +1,15 @@
-#include "Connection.h"
-#include "DbError.h"
-#include "IniFile.h"
-#include "SessionValues.h"
+#include "LgUt.h"
+#include "QtPrompts.h"
+#include "ShellResources.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -15,11 +18,42 @@ namespace {
 bool displayAvailable()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 #else
     return true;
 #endif
+}
+
+// Every text of the program is Chinese. The desktop's default face may lack Chinese glyphs;
+// naming a Chinese face after it makes the fallback certain instead of left to the platform.
+void preferChineseFont()
+{
+    QFont font = QApplication::font();
+    const QString primary = QFontInfo(font).family(); // the face behind an alias like "Sans Serif"
+    if (QFontDatabase::writingSystems(primary).contains(QFontDatabase::SimplifiedChinese))
+        return;
+    const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const char *wanted : {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei",
+                               "Microsoft YaHei", "SimSun", "AR PL UMing CN"}) {
+        const QString family = QString::fromLatin1(wanted);
+        if (installed.contains(family)) {
+            font.setFamilies({primary, family});
+            QApplication::setFont(font);
+            return;
+        }
+    }
+}
+
+// Standard buttons and dialogs in Chinese (是/否, 确定), when Qt's translations are installed.
+void loadQtTranslations(QApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace
@@ -31,25 +65,17 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // The title of message boxes; not a display name, which the desktop would append to every
+    // window caption.
     QApplication::setApplicationName(QStringLiteral("Quenlor"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quenlor"));
+    initShellResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/app.png")));
+    preferChineseFont();
+    loadQtTranslations(app);
 
-    const IniFile ini(IniFile::besideExecutable());
-    const SessionValues session = SessionValues::fromIni(ini);
-    Connection connection{Dialect(session.dbKind)};
-    QString status;
-    try {
-        connection.open(session.connStr);
-        status = QStringLiteral("数据库已连接。");
-    } catch (const DbError &e) {
-        status = QStringLiteral("数据库连接失败: ") + e.message();
-    }
-
-    // The start-up and login windows arrive with the shell; until then an empty main window.
-    QMainWindow window;
-    window.setWindowTitle(session.softName);
-    window.setCentralWidget(new QLabel(status));
-    window.resize(800, 600);
-    window.show();
+    QtPrompts prompts;
+    TLgFm login(prompts);
+    QObject::connect(&login, &TLgFm::programEnded, &app, &QApplication::quit, Qt::QueuedConnection);
+    login.show();
     return app.exec();
 }
