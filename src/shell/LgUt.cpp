@@ -4,6 +4,8 @@
 #include "ErrorGuard.h"
 #include "MainUt.h"
 #include "Query.h"
+#include "SetDataUt.h"
+#include "WindowRegistry.h"
 #include "ShellResources.h"
 
 #include <QCloseEvent>
@@ -204,8 +206,8 @@ void TLgFm::openConnection()
 
 void TLgFm::showDatabaseSelection()
 {
-    // The database selection window is opened here (created once, kept for the run) once the
-    // administration windows are part of the program.
+    // Created once and kept for the run; the main window's 设置数据库 shows the same instance.
+    openTaskWindow<TSetDataFm>(m_windows, m_prompts, this, [this] { return new TSetDataFm(m_ctx, this); });
 }
 
 void TLgFm::readRemindDays()

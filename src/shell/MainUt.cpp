@@ -1,9 +1,13 @@
 #include "MainUt.h"
 
 #include "AboutUt.h"
+#include "ChangePwdUt.h"
+#include "DataClearUt.h"
 #include "Dates.h"
 #include "ErrorGuard.h"
 #include "ExchangeUt.h"
+#include "SetDataUt.h"
+#include "SysInfoUt.h"
 #include "Query.h"
 #include "ShellResources.h"
 #include "WindowRegistry.h"
@@ -204,6 +208,11 @@ void TMainFm::wireWindows()
             openTaskWindow<W>(m_ctx.windows, m_ctx.prompts, this, create);
         };
     };
+    setOpener(Command::ChangePwd, open([this] { return new TChangePwdFm(m_ctx, this); }));
+    setOpener(Command::DataClear, open([this] { return new TDataClearFm(m_ctx, this); }));
+    setOpener(Command::SysInfo, open([this] { return new TSysInfoFm(m_ctx, this); }));
+    // Kept for the run: the login window may have created it already.
+    setOpener(Command::SetData, open([this] { return new TSetDataFm(m_ctx, window()); }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(this); }));

@@ -446,6 +446,7 @@ void TestLogin::missingIni()
     // Every key reads "0": the connection string "0" cannot open, and the 系统表 query then
     // fails on the unopened connection; the window stays usable.
     m_prompts->expectMessage(QStringLiteral("数据库连接失败,请选择数据库."));
+    m_prompts->expectExec(QStringLiteral("TSetDataFm")); // the database selection window
     m_prompts->expectMessage();
     TLgFm login(*m_prompts, m_dir->filePath(QStringLiteral("missing/de.ini")));
     QCOMPARE(login.session().connStr, QStringLiteral("0"));
@@ -454,6 +455,10 @@ void TestLogin::missingIni()
     QVERIFY(m_prompts->verify());
     QVERIFY(!m_prompts->messages().value(1).isEmpty());
     QVERIFY(!login.connection().isOpen());
+    // It lives for the run: the main window's 设置数据库 would show this same instance.
+    QVERIFY(m_prompts->lastExec());
+    QCOMPARE(login.context().windows.find<QDialog>(), m_prompts->lastExec());
+    m_prompts->lastExec()->close();
 
     auto *name = login.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
     QCOMPARE(name->count(), 0);
