@@ -218,8 +218,7 @@ int main(int argc, char **argv)
         grid.setFilter(Item, {QStringLiteral("房租"), QStringLiteral("电费")});
         settle();
     });
-    QString sum;
-    const double footer = timed([&] { sum = grid.footerText(Total); });
+    const QString sum = grid.footerText(Total); // computed by the filter's repaint
     const int listed = grid.listedRowCount();
     const double clear = timed([&] {
         grid.clearFilters();
@@ -251,7 +250,6 @@ int main(int argc, char **argv)
     line("filter 状态 = 未交费", filter, "loop comparing QString", rawFilter);
     line("distinct values of 承租人 (filter list)", values);
     line("second filter 项目 in (房租, 电费)", filter2);
-    line("footer sum of 合计 over listed rows", footer);
     line("clear all filters", clear);
     line("first/next over every row, grid attached", walk);
     line("refresh with sort and filter on", refresh);

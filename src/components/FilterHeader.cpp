@@ -58,6 +58,10 @@ int FilterHeader::buttonAt(const QPoint &pos) const
 
 void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    // A filtered heading is bold, in the header's own font.
+    QFont font = painter->font();
+    font.setBold(isFiltered(logicalIndex));
+    painter->setFont(font);
     if (!hasButton(logicalIndex) || rect.width() < 2 * buttonWidth()) {
         QHeaderView::paintSection(painter, rect, logicalIndex);
         return;

@@ -4,7 +4,8 @@
 
 // The grid's column headings: a click sorts (the sort indicator flips), and each column that
 // offers a filter has a small drop-down button at its right edge; the button or a right-click
-// on the heading asks for the filter. A filtered column's button shows a funnel.
+// on the heading asks for the filter. A filtered column's heading is bold and its button shows
+// a funnel.
 // The model answers GridProxyModel's FilterableRole and FilteredRole.
 class FilterHeader : public QHeaderView
 {

@@ -4,7 +4,6 @@
 #include "QueryModel.h"
 
 #include <QDateTime>
-#include <QFont>
 #include <QLocale>
 #include <QtNumeric>
 #include <algorithm>
@@ -143,13 +142,6 @@ QVariant GridProxyModel::headerData(int section, Qt::Orientation orientation, in
         return isFiltered(section);
     case FilterableRole:
         return isFilterable(section);
-    case Qt::FontRole:
-        if (isFiltered(section)) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return QVariant();
     case Qt::ToolTipRole:
         if (isFiltered(section)) {
             QStringList values = filter(section);

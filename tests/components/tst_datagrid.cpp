@@ -295,8 +295,10 @@ private slots:
         QVERIFY(grid.isColumnFiltered(State));
         QVERIFY(!grid.isColumnFiltered(Tenant));
         QVERIFY(model->headerData(State, Qt::Horizontal, GridProxyModel::FilteredRole).toBool());
-        QVERIFY(model->headerData(State, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
-        QVERIFY(!model->headerData(Tenant, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!model->headerData(Tenant, Qt::Horizontal, GridProxyModel::FilteredRole).toBool());
+        QVERIFY(model->headerData(State, Qt::Horizontal, Qt::ToolTipRole)
+                    .toString()
+                    .contains("未交费"));
         // The other column offers only what the first filter lets through.
         QCOMPARE(grid.filterValues(Tenant), QStringList({"(空白)", "李四", "张三"}));
 
@@ -891,6 +893,34 @@ private slots:
         QVERIFY(text.indexOf("R149") < text.indexOf("R001")); // in the order shown
         QVERIFY(text.contains(QRegularExpression(
             QStringLiteral("第\\s*%1\\s*页\\s*/\\s*共\\s*%1\\s*页").arg(pages))));
+    }
+
+    // Nothing listed still prints the title, the headings and a count of nought on one page.
+    void printEmpty_data() { engines_data(); }
+    void printEmpty()
+    {
+        QFETCH(Engine, engine);
+        const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+        QVERIFY2(!pdftotext.isEmpty(), "poppler-utils (scripts/packages.txt) is missing");
+        Fixture f(engine);
+        f.insert("房号,状态", {{"101", "已交费"}});
+        Query &q = f.open();
+        DataGrid grid;
+        grid.setColumns(chargeColumns());
+        grid.setQuery(&q);
+        grid.setFilter(State, {"未交费"});
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("empty.pdf");
+        ScriptedPrompts prompts;
+        prompts.expectPreview("合同到期提醒", pdf);
+        grid.print(prompts, nullptr, "合同到期提醒");
+        QVERIFY(prompts.verify());
+        const QString text = run(pdftotext, {"-layout", pdf, "-"});
+        QVERIFY2(text.contains("合同到期提醒"), qPrintable(text));
+        QVERIFY(text.contains("交费日期"));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("总数:\\s*0"))));
+        QVERIFY(!text.contains("101"));
+        QCOMPARE(text.count(u'\f'), 1); // one page
     }
 };
 
