@@ -9,6 +9,7 @@
 #include "SetDataUt.h"
 #include "SysInfoUt.h"
 #include "Query.h"
+#include "RemindUt.h"
 #include "ShellResources.h"
 #include "WindowRegistry.h"
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -213,6 +215,7 @@ void TMainFm::wireWindows()
     setOpener(Command::SysInfo, open([this] { return new TSysInfoFm(m_ctx, this); }));
     // Kept for the run: the login window may have created it already.
     setOpener(Command::SetData, open([this] { return new TSetDataFm(m_ctx, window()); }));
+    setOpener(Command::Remind, open([this] { return new TRemindFm(m_ctx, this); }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(this); }));
@@ -258,6 +261,10 @@ void TMainFm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // Where no window manager activates the window (a bare X server), the first show stands
+    // for the first activation; the flag keeps the check to once either way.
+    if (!m_dueChecked)
+        QTimer::singleShot(0, this, &TMainFm::FormActivate);
 }
 
 void TMainFm::FormShow()

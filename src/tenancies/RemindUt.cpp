@@ -64,6 +64,9 @@ TRemindFm::TRemindFm(AppContext &ctx, QWidget *parent)
     print2->setObjectName(QStringLiteral("Button2"));
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("Button3"));
+    ok->setDefault(true);
+    print1->setAutoDefault(false);
+    print2->setAutoDefault(false);
 
     using K = GridColumn::Kind;
     m_grid1 = new DataGrid(this);
