@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,10 +103,12 @@ THouseAddFm::THouseAddFm(AppContext &ctx, QWidget *parent)
     m_numbering = box<QCheckBox>(this, "CheckBox1", LabelX, 290, 120, RowHeight);
     m_numbering->setText(QStringLiteral("自动编号"));
 
-    m_numberPanel = box<QWidget>(this, "Panel1", 0, 326, Width, 80);
-    label(m_numberPanel, QStringLiteral("起始值"), LabelX, 10);
-    m_start = box<QLineEdit>(m_numberPanel, "Edit7", BoxX, 10, BoxWidth, RowHeight);
-    auto *generate = box<QPushButton>(m_numberPanel, "Button3", MemoX, 6, 96, 32);
+    auto *numberPanel = box<QFrame>(this, "Panel1", 8, 324, Width - 16, 64);
+    numberPanel->setFrameShape(QFrame::StyledPanel);
+    m_numberPanel = numberPanel;
+    label(m_numberPanel, QStringLiteral("起始值"), LabelX - 8, 20);
+    m_start = box<QLineEdit>(m_numberPanel, "Edit7", BoxX - 8, 20, BoxWidth, RowHeight);
+    auto *generate = box<QPushButton>(m_numberPanel, "Button3", MemoX - 8, 16, 96, 32);
     generate->setText(QStringLiteral("生成"));
     generate->setAutoDefault(false);
     m_numberPanel->hide();

@@ -196,10 +196,21 @@ void THouseEditFm::Button2Click()
     close();
 }
 
+void THouseEditFm::cancelPending()
+{
+    if (m_rows && (m_rows->state() == Query::State::Edit || m_rows->state() == Query::State::Insert))
+        m_rows->cancel();
+}
+
 void THouseEditFm::closeEvent(QCloseEvent *event)
 {
     // Leaving by the frame gives up the edit too: the register must not keep a half-edited row.
-    if (m_rows && (m_rows->state() == Query::State::Edit || m_rows->state() == Query::State::Insert))
-        m_rows->cancel();
+    cancelPending();
     QDialog::closeEvent(event);
+}
+
+void THouseEditFm::reject()
+{
+    cancelPending();
+    QDialog::reject();
 }

@@ -25,8 +25,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void reject() override; // Esc
 
 private:
+    void cancelPending();
+
     AppContext &m_ctx;
     Query *m_rows = nullptr; // the register's result set
     Query *m_scratch;

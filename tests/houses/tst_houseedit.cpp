@@ -180,6 +180,14 @@ private slots:
         QCOMPARE(d.reg->query()->state(), Query::State::Browse);
         QCOMPARE(d.reg->query()->text(u"房号"), QStringLiteral("101"));
         QCOMPARE(t.rowCount("select * from 日志"), 0);
+        // And so does Esc.
+        d = open(t, "101");
+        retype(d.edit, "DBEdit1", "777");
+        guard = d.edit;
+        QTest::keyClick(child<QLineEdit>(d.edit, "DBEdit1"), Qt::Key_Escape);
+        QTRY_VERIFY(!guard);
+        QCOMPARE(d.reg->query()->state(), Query::State::Browse);
+        QCOMPARE(d.reg->query()->text(u"房号"), QStringLiteral("101"));
         QVERIFY(t.prompts.verify());
         delete d.reg;
     }
