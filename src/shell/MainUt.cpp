@@ -6,6 +6,7 @@
 #include "Dates.h"
 #include "ErrorGuard.h"
 #include "ExchangeUt.h"
+#include "HouseManageUt.h"
 #include "SetDataUt.h"
 #include "SysInfoUt.h"
 #include "Query.h"
@@ -216,6 +217,11 @@ void TMainFm::wireWindows()
     // Kept for the run: the login window may have created it already.
     setOpener(Command::SetData, open([this] { return new TSetDataFm(m_ctx, window()); }));
     setOpener(Command::Remind, open([this] { return new TRemindFm(m_ctx, this); }));
+    setOpener(Command::HouseManage, open([this] {
+                  auto *w = new THouseManageFm(m_ctx, this);
+                  w->setWindowState(w->windowState() | Qt::WindowMaximized);
+                  return w;
+              }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(this); }));

@@ -578,13 +578,14 @@ void Query::post()
 void Query::cancel()
 {
     if (m_state == State::Insert) {
+        // The current row is valid again before anyone hears of the change.
         const int row = m_current;
         m_rows.removeAt(row);
-        setState(State::Browse);
-        emit rowRemoved(row);
-        m_current = -1;
-        setCurrent(m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1));
+        m_current = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
         m_eof = m_bof = m_rows.isEmpty();
+        emit rowRemoved(row);
+        setState(State::Browse);
+        emit currentChanged(m_current);
     } else if (m_state == State::Edit) {
         m_rows[m_current] = m_backup;
         setState(State::Browse);
@@ -612,10 +613,10 @@ void Query::remove()
         throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有删除。请刷新后再试。"), sql);
     const int row = m_current;
     m_rows.removeAt(row);
-    emit rowRemoved(row);
-    m_current = -1;
-    setCurrent(m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1));
+    m_current = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
     m_eof = m_bof = m_rows.isEmpty();
+    emit rowRemoved(row);
+    emit currentChanged(m_current);
 }
 
 void Query::refresh()

@@ -107,6 +107,26 @@ private slots:
         QCOMPARE(r.rowCount(), 0);
     }
 
+    // Giving up a new row shows the row that is current again, with no error on the way.
+    void cancelAppend()
+    {
+        TestDatabase db(Engine::SQLite);
+        auto c = db.connect("s");
+        Query q(*c);
+        q.setSql("select * from 朝向 where 名称='东'");
+        q.open();
+        QLineEdit name;
+        FieldBinding b(q);
+        b.bind(&name, "名称");
+        q.append();
+        QCOMPARE(name.text(), QString());
+        q.cancel();
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(name.text(), QStringLiteral("东"));
+        q.remove();
+        QCOMPARE(name.text(), QString());
+    }
+
     void checkBoxes_data() { engines_data(); }
     void checkBoxes()
     {

@@ -171,7 +171,7 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
     // Hidden entries cannot be invoked either way; of the shown ones only these have windows.
     const QList<Command> wired{Command::About,   Command::Exit,      Command::ChangePwd,
                                Command::SysInfo, Command::DataClear, Command::SetData,
-                               Command::Remind};
+                               Command::Remind,  Command::HouseManage};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;
@@ -181,20 +181,21 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
     // The tool buttons follow the entry they invoke.
     const QList<QToolButton *> buttons = m_main->toolButtons();
     QCOMPARE(buttons.size(), 6);
-    for (int i = 0; i < 5; ++i)
+    QVERIFY(buttons[0]->isEnabled()); // 房屋管理
+    for (int i = 1; i < 5; ++i)
         QVERIFY(!buttons[i]->isEnabled());
     QVERIFY(buttons[5]->isEnabled());
 
     // A window that lands gets its opener, and its entry and tool button come alive.
     int opened = 0;
-    m_main->setOpener(Command::HouseManage, [&] { ++opened; });
-    QVERIFY(m_main->action(Command::HouseManage)->isEnabled());
-    QVERIFY(buttons[0]->isEnabled());
-    m_main->action(Command::HouseManage)->trigger();
+    m_main->setOpener(Command::Rent, [&] { ++opened; });
+    QVERIFY(m_main->action(Command::Rent)->isEnabled());
+    QVERIFY(buttons[1]->isEnabled());
+    m_main->action(Command::Rent)->trigger();
     QCOMPARE(opened, 1);
-    m_main->setOpener(Command::HouseManage, {});
-    QVERIFY(!m_main->action(Command::HouseManage)->isEnabled());
-    QVERIFY(!buttons[0]->isEnabled());
+    m_main->setOpener(Command::Rent, {});
+    QVERIFY(!m_main->action(Command::Rent)->isEnabled());
+    QVERIFY(!buttons[1]->isEnabled());
 }
 
 void TestMainWindow::toolBar()
