@@ -616,6 +616,30 @@ private slots:
         QCOMPARE(operators(desk), 1);
     }
 
+    // A table without operators (emptied behind the program's back): 修改 has no row to open
+    // and says so through the error display, 删除 has nothing to do; 添加 still works.
+    void emptyTable()
+    {
+        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        desk.connection.execute(QStringLiteral("delete from admin"));
+        Shown w(new TAdminFm(desk.ctx));
+        QVERIFY(listed(w).isEmpty());
+        QVERIFY(w.child<QLineEdit>("DBEdit1")->text().isEmpty());
+        desk.prompts.expectMessage(QStringLiteral("没有当前记录。"));
+        w.click("ToolButton2");
+        QVERIFY(desk.prompts.verify());
+        checkState(w, false);
+        w.click("ToolButton3");
+        QVERIFY(desk.prompts.verify());
+
+        w.click("ToolButton1");
+        typeName(w, QStringLiteral("qq"));
+        tickTo(w, QStringLiteral("11111"));
+        w.click("ToolButton5");
+        QVERIFY(desk.prompts.verify());
+        QCOMPARE(stored(desk, QStringLiteral("qq")), QStringLiteral("6813|11111"));
+    }
+
     // Opened as the program opens its task windows: modally through the prompts, afresh each time.
     void openedAsTaskWindow()
     {
