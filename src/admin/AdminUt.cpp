@@ -1,0 +1,255 @@
+#include "AdminUt.h"
+
+#include "AppContext.h"
+#include "DataGrid.h"
+#include "ErrorGuard.h"
+#include "FieldBinding.h"
+#include "Query.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The images live in a static library, whose resources register only when asked to; the
+// declaration the macro makes must be at namespace scope, so not in the unnamed namespace.
+static void initAdminResources()
+{
+    Q_INIT_RESOURCE(admin);
+}
+
+namespace {
+
+const QString selectAll = QStringLiteral("select * from admin");
+// Every new operator starts with it and changes it through 修改密码.
+const QString defaultPassword = QStringLiteral("6813");
+// Built in: never deleted, whatever its rights.
+const QString builtInUser = QStringLiteral("qq");
+
+struct RightBox
+{
+    const char *caption;
+    const char *field;
+};
+// Top to bottom.
+const RightBox rightBoxes[] = {{"管理员管理", "管理员设置"},
+                               {"导入excel", "导入excel"},
+                               {"修改", "修改"},
+                               {"删除出租记录", "删除出租记录"},
+                               {"数据初始化", "数据初始化"}};
+
+} // namespace
+
+TAdminFm::TAdminFm(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_query(new Query(ctx.connection, this))
+{
+    initAdminResources();
+    setObjectName(QStringLiteral("AdminFm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("管理员管理 （默认初始密码6813）"));
+    m_query->setObjectName(QStringLiteral("ADOQuery1"));
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(32, 32));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_add = addToolButton(1, QStringLiteral("添加"), QStringLiteral(":/admin/add.png"));
+    m_edit = addToolButton(2, QStringLiteral("修改"), QStringLiteral(":/admin/edit.png"));
+    m_save = addToolButton(5, QStringLiteral("保存"), QStringLiteral(":/admin/save.png"));
+    m_cancel = addToolButton(4, QStringLiteral("取消"), QStringLiteral(":/admin/cancel.png"));
+    m_delete = addToolButton(3, QStringLiteral("删除"), QStringLiteral(":/admin/delete.png"));
+    m_toolBar->addSeparator();
+    m_exit = addToolButton(7, QStringLiteral("退出"), QStringLiteral(":/admin/exit.png"));
+
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setPrompts(&ctx.prompts);
+    m_grid->setColumns({{QStringLiteral("用户名"), QString(), 190}});
+    m_grid->setQuery(m_query);
+    m_grid->setFixedWidth(230); // the one column and the scroll bar
+
+    auto *nameLabel = new QLabel(QStringLiteral("用户名:"), this);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("DBEdit1"));
+    nameLabel->setBuddy(m_name);
+
+    m_rightsBox = new QGroupBox(QStringLiteral("权限"), this);
+    m_rightsBox->setObjectName(QStringLiteral("GroupBox1"));
+    auto *rightsLayout = new QVBoxLayout(m_rightsBox);
+    rightsLayout->setContentsMargins(16, 12, 16, 12);
+    rightsLayout->setSpacing(10);
+
+    m_binding = new FieldBinding(*m_query, this);
+    m_binding->bind(m_name, QStringLiteral("用户名"));
+    int number = 0;
+    for (const RightBox &r : rightBoxes) {
+        auto *box = new QCheckBox(QString::fromUtf8(r.caption), m_rightsBox);
+        box->setObjectName(QStringLiteral("DBCheckBox%1").arg(++number));
+        rightsLayout->addWidget(box);
+        m_binding->bind(box, QString::fromUtf8(r.field));
+        m_rights << box;
+    }
+
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setSpacing(8);
+    nameLine->addWidget(nameLabel);
+    nameLine->addWidget(m_name, 1);
+    auto *fields = new QVBoxLayout;
+    fields->setSpacing(14);
+    fields->addLayout(nameLine);
+    fields->addWidget(m_rightsBox);
+    fields->addStretch(1);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(10, 8, 10, 10);
+    body->setSpacing(14);
+    body->addWidget(m_grid);
+    body->addLayout(fields, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(rule);
+    layout->addLayout(body, 1);
+    resize(520, 380);
+
+    connectGuarded(m_add, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton1Click(); });
+    connectGuarded(m_edit, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton2Click(); });
+    connectGuarded(m_save, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton5Click(); });
+    connectGuarded(m_cancel, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton4Click(); });
+    connectGuarded(m_delete, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton3Click(); });
+    connectGuarded(m_exit, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton7Click(); });
+
+    GaiAll(false);
+}
+
+QToolButton *TAdminFm::addToolButton(int number, const QString &caption, const QString &icon)
+{
+    auto *button = new QToolButton(m_toolBar);
+    button->setObjectName(QStringLiteral("ToolButton%1").arg(number));
+    button->setText(caption);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumWidth(56);
+    m_toolBar->addWidget(button);
+    return button;
+}
+
+void TAdminFm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
+}
+
+void TAdminFm::GaiAll(bool editing)
+{
+    m_editing = editing;
+    m_add->setEnabled(!editing);
+    m_edit->setEnabled(!editing);
+    m_delete->setEnabled(!editing);
+    m_save->setEnabled(editing);
+    m_cancel->setEnabled(editing);
+    m_name->setEnabled(editing);
+    m_rightsBox->setEnabled(editing);
+    m_grid->setEnabled(!editing);
+    if (editing)
+        m_name->setFocus();
+}
+
+void TAdminFm::FormShow()
+{
+    // A pending row is dropped with the list it belongs to.
+    GaiAll(false);
+    m_query->setSql(selectAll);
+    m_query->open();
+}
+
+void TAdminFm::ToolButton1Click()
+{
+    // The row first, then the state: a failing reload must not leave an editing window without
+    // a row to save.
+    m_query->setSql(selectAll);
+    m_query->open();
+    m_query->append();
+    m_query->setValue(u"密码", defaultPassword);
+    // Every right false until a box is ticked, whatever the boxes showed before.
+    for (QCheckBox *box : std::as_const(m_rights))
+        box->setChecked(false);
+    GaiAll(true);
+}
+
+void TAdminFm::ToolButton2Click()
+{
+    m_query->edit(); // fails without a current operator, and the window stays browsing
+    GaiAll(true);
+}
+
+void TAdminFm::ToolButton5Click()
+{
+    // Only the empty text is refused: a name of blanks is a name.
+    if (m_name->text().isEmpty()) {
+        m_ctx.prompts.message(this, QStringLiteral("用户名必须填写！"));
+        m_name->setFocus();
+        return;
+    }
+    // A refused write ends the handler here, still editing, with the row unsaved.
+    m_binding->post();
+    GaiAll(false);
+}
+
+void TAdminFm::ToolButton4Click()
+{
+    if (m_query->state() == Query::State::Insert) {
+        // The list is read afresh, as 添加 read it: the new row is gone and the first operator
+        // is current again. (Query::cancel() of an appended row announces the browse state
+        // while its current row is already removed, so the bound fields cannot follow it.)
+        m_query->open();
+    } else {
+        m_query->cancel();
+    }
+    GaiAll(false);
+}
+
+void TAdminFm::ToolButton3Click()
+{
+    if (!m_query->isActive() || m_query->isEmpty())
+        return;
+    if (m_query->rowCount() == 1) {
+        m_ctx.prompts.message(this, QStringLiteral("至少留有一个管理员！！"));
+        return;
+    }
+    const QString name = m_query->value(u"用户名").toString();
+    if (name == builtInUser) {
+        m_ctx.prompts.message(this, QStringLiteral("qq 用户不能删除！"));
+        return;
+    }
+    if (!m_ctx.prompts.question(this, QStringLiteral("您是否要删除\" ") + name + u'"'))
+        return;
+    m_query->remove();
+}
+
+void TAdminFm::ToolButton7Click()
+{
+    m_ctx.prompts.message(this, QStringLiteral("重启软件后,新的设置才能生效!"));
+    close();
+}
