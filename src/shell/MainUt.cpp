@@ -1,6 +1,7 @@
 #include "MainUt.h"
 
 #include "AboutUt.h"
+#include "AdminUt.h"
 #include "ChangePwdUt.h"
 #include "DataClearUt.h"
 #include "Dates.h"
@@ -211,6 +212,7 @@ void TMainFm::wireWindows()
             openTaskWindow<W>(m_ctx.windows, m_ctx.prompts, this, create);
         };
     };
+    setOpener(Command::Admin, open([this] { return new TAdminFm(m_ctx, this); }));
     setOpener(Command::ChangePwd, open([this] { return new TChangePwdFm(m_ctx, this); }));
     setOpener(Command::DataClear, open([this] { return new TDataClearFm(m_ctx, this); }));
     setOpener(Command::SysInfo, open([this] { return new TSysInfoFm(m_ctx, this); }));

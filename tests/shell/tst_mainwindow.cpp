@@ -171,7 +171,7 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
     // Hidden entries cannot be invoked either way; of the shown ones only these have windows.
     const QList<Command> wired{Command::About,   Command::Exit,      Command::ChangePwd,
                                Command::SysInfo, Command::DataClear, Command::SetData,
-                               Command::Remind,  Command::HouseManage};
+                               Command::Remind,  Command::HouseManage, Command::Admin};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;
