@@ -109,7 +109,7 @@ void TItemFm::reject()
 {
     // Esc leaves like 退出, and only when 退出 could.
     if (m_exit->isEnabled())
-        close();
+        QDialog::reject();
 }
 
 void TItemFm::Button1Click()
