@@ -38,12 +38,17 @@ TFuFeiTypeFm::TFuFeiTypeFm(AppContext &ctx, QWidget *parent)
     auto *toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setMovable(false);
-    m_add = addTool(QStringLiteral("ToolButton1"), QStringLiteral("添加"), QStyle::SP_FileDialogNewFolder);
-    m_modify = addTool(QStringLiteral("ToolButton2"), QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-    m_save = addTool(QStringLiteral("ToolButton5"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    m_cancel = addTool(QStringLiteral("ToolButton4"), QStringLiteral("取消"), QStyle::SP_DialogCancelButton);
+    m_add = addTool(QStringLiteral("ToolButton1"), QStringLiteral("添加"),
+                    QStyle::SP_FileDialogNewFolder);
+    m_modify = addTool(QStringLiteral("ToolButton2"), QStringLiteral("修改"),
+                       QStyle::SP_FileDialogDetailedView);
+    m_save =
+        addTool(QStringLiteral("ToolButton5"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    m_cancel = addTool(QStringLiteral("ToolButton4"), QStringLiteral("取消"),
+                       QStyle::SP_DialogCancelButton);
     m_delete = addTool(QStringLiteral("ToolButton3"), QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    m_exit = addTool(QStringLiteral("ToolButton7"), QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    m_exit = addTool(QStringLiteral("ToolButton7"), QStringLiteral("退出"),
+                     QStyle::SP_DialogCloseButton);
     for (QToolButton *b : {m_add, m_modify, m_save, m_cancel, m_delete, m_exit})
         toolBar->addWidget(b);
 
@@ -97,11 +102,16 @@ TFuFeiTypeFm::TFuFeiTypeFm(AppContext &ctx, QWidget *parent)
     setEditing(false);
 
     connectGuarded(m_add, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton1Click(); });
-    connectGuarded(m_modify, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton2Click(); });
-    connectGuarded(m_save, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton5Click(); });
-    connectGuarded(m_cancel, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton4Click(); });
-    connectGuarded(m_delete, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton3Click(); });
-    connectGuarded(m_exit, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton7Click(); });
+    connectGuarded(m_modify, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton2Click(); });
+    connectGuarded(m_save, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton5Click(); });
+    connectGuarded(m_cancel, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton4Click(); });
+    connectGuarded(m_delete, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton3Click(); });
+    connectGuarded(m_exit, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton7Click(); });
 }
 
 QToolButton *TFuFeiTypeFm::addTool(const QString &name, const QString &text, int icon)

@@ -53,7 +53,8 @@ private slots:
         QFETCH(Engine, engine);
         TestContext t(engine);
         QPointer<TFuFeiTypeFm> w = new TFuFeiTypeFm(t.ctx);
-        t.execute(QStringLiteral("insert into 付费类型(付费类型,天数,月数) values(\"两月付\",60,2)"));
+        t.execute(
+            QStringLiteral("insert into 付费类型(付费类型,天数,月数) values(\"两月付\",60,2)"));
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("付费类型设置"));
         QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
@@ -90,20 +91,32 @@ private slots:
             for (const char *kind : {"a", "s"}) {
                 const QString n = TestDatabase::engineName(e) + u' ' + QLatin1String(kind);
                 const QString k = QString::fromLatin1(kind);
-                QTest::newRow(qPrintable(n + " plain")) << e << k << "两月付" << "60" << "2"
+                QTest::newRow(qPrintable(n + " plain")) << e << k << "两月付"
+                                                        << "60"
+                                                        << "2"
                                                         << "两月付|60|2";
                 // The counts drop every key that is not a digit, delimiters included.
-                QTest::newRow(qPrintable(n + " filtered counts"))
-                    << e << k << "月付" << "3a0'\"#-" << "x1 ." << "月付|30|1";
-                QTest::newRow(qPrintable(n + " delimiters"))
-                    << e << k << "a\"b'c#2024-01-01#[x]" << "45" << "1" << "a\"b'c#2024-01-01#[x]|45|1";
-                QTest::newRow(qPrintable(n + " doubled")) << e << k << "''\"\"" << "7" << "0"
+                QTest::newRow(qPrintable(n + " filtered counts")) << e << k << "月付"
+                                                                  << "3a0'\"#-"
+                                                                  << "x1 ."
+                                                                  << "月付|30|1";
+                QTest::newRow(qPrintable(n + " delimiters")) << e << k << "a\"b'c#2024-01-01#[x]"
+                                                             << "45"
+                                                             << "1"
+                                                             << "a\"b'c#2024-01-01#[x]|45|1";
+                QTest::newRow(qPrintable(n + " doubled")) << e << k << "''\"\""
+                                                          << "7"
+                                                          << "0"
                                                           << "''\"\"|7|0";
                 // Blanks fill the name box.
-                QTest::newRow(qPrintable(n + " blank name")) << e << k << "  " << "1" << "1"
+                QTest::newRow(qPrintable(n + " blank name")) << e << k << "  "
+                                                             << "1"
+                                                             << "1"
                                                              << "  |1|1";
-                QTest::newRow(qPrintable(n + " long counts"))
-                    << e << k << "长期" << "12345678901" << "0000000120" << "长期|123456789|12";
+                QTest::newRow(qPrintable(n + " long counts")) << e << k << "长期"
+                                                              << "12345678901"
+                                                              << "0000000120"
+                                                              << "长期|123456789|12";
             }
         }
     }
@@ -137,9 +150,9 @@ private slots:
         QCOMPARE(storedTypes(t), sorted(QStringList(seedTypes) << "别处|1|1" << stored));
         const Dialect &d = t.ctx.dialect();
         // Stored as whole numbers: rent-out reads the months as a count.
-        QCOMPARE(t.rowCount(QStringLiteral("select * from 付费类型 where 付费类型=") + d.str(name)
-                            + QStringLiteral(" and 月数=") + stored.section(u'|', 2, 2)
-                            + QStringLiteral(" and 天数=") + stored.section(u'|', 1, 1)),
+        QCOMPARE(t.rowCount(QStringLiteral("select * from 付费类型 where 付费类型=") + d.str(name) +
+                            QStringLiteral(" and 月数=") + stored.section(u'|', 2, 2) +
+                            QStringLiteral(" and 天数=") + stored.section(u'|', 1, 1)),
                  1);
         QCOMPARE(q->text(u"付费类型"), name);
         w->close();
@@ -153,10 +166,18 @@ private slots:
         QTest::addColumn<QString>("months");
         for (Engine e : TestDatabase::engines()) {
             const QString n = TestDatabase::engineName(e);
-            QTest::newRow(qPrintable(n + " no name")) << e << "" << "30" << "1";
-            QTest::newRow(qPrintable(n + " no days")) << e << "月付" << "" << "1";
-            QTest::newRow(qPrintable(n + " no months")) << e << "月付" << "30" << "";
-            QTest::newRow(qPrintable(n + " days filtered away")) << e << "月付" << "abc" << "1";
+            QTest::newRow(qPrintable(n + " no name")) << e << ""
+                                                      << "30"
+                                                      << "1";
+            QTest::newRow(qPrintable(n + " no days")) << e << "月付"
+                                                      << ""
+                                                      << "1";
+            QTest::newRow(qPrintable(n + " no months")) << e << "月付"
+                                                        << "30"
+                                                        << "";
+            QTest::newRow(qPrintable(n + " days filtered away")) << e << "月付"
+                                                                 << "abc"
+                                                                 << "1";
         }
     }
     // A missing value says so and stays editing; 取消 then discards the new row.
@@ -212,7 +233,8 @@ private slots:
         click(w, "ToolButton5");
         QCOMPARE(controls(w), Browsing);
         QStringList expected = seedTypes;
-        expected.replace(expected.indexOf(QStringLiteral("季付|90|3")), QStringLiteral("季'付\"|91|4"));
+        expected.replace(expected.indexOf(QStringLiteral("季付|90|3")),
+                         QStringLiteral("季'付\"|91|4"));
         QCOMPARE(storedTypes(t), sorted(expected));
         QCOMPARE(grid->query()->text(u"付费类型"), QStringLiteral("季'付\""));
         QVERIFY(t.prompts.verify());
@@ -241,7 +263,8 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(bool, gone);
         TestContext t(engine);
-        t.execute(QStringLiteral("insert into 付费类型(付费类型,天数,月数) values(\"普通 \",30,1)"));
+        t.execute(
+            QStringLiteral("insert into 付费类型(付费类型,天数,月数) values(\"普通 \",30,1)"));
         const QStringList before = storedTypes(t);
         QPointer<TFuFeiTypeFm> w = new TFuFeiTypeFm(t.ctx);
         w->show();
@@ -292,7 +315,8 @@ private slots:
         refuse(t, QStringLiteral("UPDATE"), QStringLiteral("付费类型"));
         QPointer<TFuFeiTypeFm> w = new TFuFeiTypeFm(t.ctx);
         w->show();
-        QVERIFY(pickText(child<DataGrid>(w, "DBGrid1"), QStringLiteral("付费类型"), QStringLiteral("年付")));
+        QVERIFY(pickText(child<DataGrid>(w, "DBGrid1"), QStringLiteral("付费类型"),
+                         QStringLiteral("年付")));
         click(w, "ToolButton2");
         retype(box(w, "DBEdit2"), QStringLiteral("366"));
         t.prompts.expectMessage();

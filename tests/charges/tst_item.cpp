@@ -9,7 +9,8 @@ using namespace ListWindow;
 
 namespace {
 
-const QStringList seedItems = sorted({"房租", "水电费", "供暖费", "卫生费", "停车费", "网费", "其他"});
+const QStringList seedItems =
+    sorted({"房租", "水电费", "供暖费", "卫生费", "停车费", "网费", "其他"});
 
 QStringList storedItems(TestContext &t)
 {
@@ -24,8 +25,8 @@ QString controls(QWidget *w)
     {
         const char *name;
         const char *label;
-    } all[] = {{"Button1", "添加"}, {"Button2", "修改"}, {"Button3", "保存"}, {"Button4", "删除"},
-               {"Button5", "退出"}, {"GroupBox1", "box"},  {"DBGrid1", "list"}};
+    } all[] = {{"Button1", "添加"}, {"Button2", "修改"},  {"Button3", "保存"}, {"Button4", "删除"},
+               {"Button5", "退出"}, {"GroupBox1", "box"}, {"DBGrid1", "list"}};
     for (const auto &c : all) {
         if (enabled(w, c.name))
             on << QString::fromUtf8(c.label);
@@ -120,8 +121,8 @@ private slots:
         QVERIFY(t.prompts.verify());
         QCOMPARE(controls(w), Browsing);
         QCOMPARE(storedItems(t), sorted(QStringList(seedItems) << name));
-        QCOMPARE(t.rowCount(QStringLiteral("select * from 收费项目 where 项目=")
-                            + t.ctx.dialect().str(name)),
+        QCOMPARE(t.rowCount(QStringLiteral("select * from 收费项目 where 项目=") +
+                            t.ctx.dialect().str(name)),
                  copies);
         QCOMPARE(child<DataGrid>(w, "DBGrid1")->query()->text(u"项目"), name);
         click(w, "Button5");
@@ -136,7 +137,8 @@ private slots:
         TestContext t(engine, dbKind);
         QPointer<TItemFm> w = new TItemFm(t.ctx);
         w->show();
-        QVERIFY(pickText(child<DataGrid>(w, "DBGrid1"), QStringLiteral("项目"), QStringLiteral("网费")));
+        QVERIFY(pickText(child<DataGrid>(w, "DBGrid1"), QStringLiteral("项目"),
+                         QStringLiteral("网费")));
         click(w, "Button2");
         QCOMPARE(controls(w), Editing);
         QCOMPARE(box(w, "DBEdit1")->text(), QStringLiteral("网费"));
@@ -159,8 +161,10 @@ private slots:
         for (Engine e : TestDatabase::engines()) {
             const QString n = TestDatabase::engineName(e);
             QTest::newRow(qPrintable(n + " rent")) << e << "房租" << false << false;
-            QTest::newRow(qPrintable(n + " rent with trailing blank")) << e << "房租 " << true << true;
-            QTest::newRow(qPrintable(n + " rent with leading blank")) << e << " 房租" << true << true;
+            QTest::newRow(qPrintable(n + " rent with trailing blank"))
+                << e << "房租 " << true << true;
+            QTest::newRow(qPrintable(n + " rent with leading blank"))
+                << e << " 房租" << true << true;
             QTest::newRow(qPrintable(n + " full-width rent")) << e << "房租\u3000" << true << true;
             QTest::newRow(qPrintable(n + " other, No")) << e << "其他" << false << false;
             QTest::newRow(qPrintable(n + " other, Yes")) << e << "其他" << true << true;
@@ -175,7 +179,8 @@ private slots:
         QFETCH(bool, gone);
         TestContext t(engine);
         for (const char *extra : {"房租 ", " 房租", "房租\u3000"})
-            t.execute(QStringLiteral("insert into 收费项目(项目) values(%1)").arg(t.ctx.dialect().str(QString::fromUtf8(extra))));
+            t.execute(QStringLiteral("insert into 收费项目(项目) values(%1)")
+                          .arg(t.ctx.dialect().str(QString::fromUtf8(extra))));
         const QStringList before = storedItems(t);
         QPointer<TItemFm> w = new TItemFm(t.ctx);
         w->show();
@@ -282,7 +287,8 @@ private slots:
         QVERIFY(pickText(grid, QStringLiteral("项目"), QStringLiteral("网费")));
         click(w, "Button2");
         retype(box(w, "DBEdit1"), QStringLiteral("宽带费"));
-        t.db.connect()->execute(QStringLiteral("update 收费项目 set 项目=\"网络费\" where 项目=\"网费\""));
+        t.db.connect()->execute(
+            QStringLiteral("update 收费项目 set 项目=\"网络费\" where 项目=\"网费\""));
         t.prompts.expectMessage(QStringLiteral("错误!"));
         click(w, "Button3");
         QVERIFY(t.prompts.verify());

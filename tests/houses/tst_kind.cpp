@@ -101,7 +101,13 @@ QString mode(QWidget *w)
     if (!add && !modify && !del && save && cancel && !list && boxesOn == 4)
         return QStringLiteral("editing");
     return QStringLiteral("mixed add=%1 modify=%2 del=%3 save=%4 cancel=%5 list=%6 boxes=%7")
-        .arg(add).arg(modify).arg(del).arg(save).arg(cancel).arg(list).arg(boxesOn);
+        .arg(add)
+        .arg(modify)
+        .arg(del)
+        .arg(save)
+        .arg(cancel)
+        .arg(list)
+        .arg(boxesOn);
 }
 
 // Makes every statement of one kind (INSERT, UPDATE, DELETE) on 房屋类型 fail in the engine.
@@ -155,7 +161,8 @@ private slots:
         TestContext t(engine);
         QPointer<TKindFm> w = new TKindFm(t.ctx);
         QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
-        t.execute(QStringLiteral("insert into 房屋类型(房屋类型,电费,水费,房租) values(\"铺面\",1.1,5,3000)"));
+        t.execute(QStringLiteral(
+            "insert into 房屋类型(房屋类型,电费,水费,房租) values(\"铺面\",1.1,5,3000)"));
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("房屋类型"));
         QCOMPARE(mode(w), QStringLiteral("browsing"));
@@ -194,18 +201,32 @@ private slots:
             for (const char *kind : {"a", "s"}) {
                 const QString n = TestDatabase::engineName(e) + u' ' + QLatin1String(kind);
                 const QString k = QString::fromLatin1(kind);
-                QTest::newRow(qPrintable(n + " all given"))
-                    << e << k << "商铺" << "1.25" << "2500" << "4.5" << "商铺|1.25|2500|4.5";
-                QTest::newRow(qPrintable(n + " rates left empty"))
-                    << e << k << "车库" << "" << "300" << "" << "车库|1|300|0";
-                QTest::newRow(qPrintable(n + " water empty"))
-                    << e << k << "阁楼" << "0.6" << "450.5" << "" << "阁楼|0.6|450.5|0";
+                QTest::newRow(qPrintable(n + " all given")) << e << k << "商铺"
+                                                            << "1.25"
+                                                            << "2500"
+                                                            << "4.5"
+                                                            << "商铺|1.25|2500|4.5";
+                QTest::newRow(qPrintable(n + " rates left empty")) << e << k << "车库"
+                                                                   << ""
+                                                                   << "300"
+                                                                   << ""
+                                                                   << "车库|1|300|0";
+                QTest::newRow(qPrintable(n + " water empty")) << e << k << "阁楼"
+                                                              << "0.6"
+                                                              << "450.5"
+                                                              << ""
+                                                              << "阁楼|0.6|450.5|0";
                 // Both dialects' delimiters, a date mark and brackets stay inside the name.
-                QTest::newRow(qPrintable(n + " delimiters"))
-                    << e << k << "a\"b'c#2024-01-01#[d]" << "0.5" << "600" << "3"
-                    << "a\"b'c#2024-01-01#[d]|0.5|600|3";
-                QTest::newRow(qPrintable(n + " doubled delimiters"))
-                    << e << k << "''\"\"" << "" << "1" << "" << "''\"\"|1|1|0";
+                QTest::newRow(qPrintable(n + " delimiters")) << e << k << "a\"b'c#2024-01-01#[d]"
+                                                             << "0.5"
+                                                             << "600"
+                                                             << "3"
+                                                             << "a\"b'c#2024-01-01#[d]|0.5|600|3";
+                QTest::newRow(qPrintable(n + " doubled delimiters")) << e << k << "''\"\""
+                                                                     << ""
+                                                                     << "1"
+                                                                     << ""
+                                                                     << "''\"\"|1|1|0";
             }
         }
     }
@@ -234,13 +255,13 @@ private slots:
         QVERIFY(t.prompts.verify());
         QCOMPARE(mode(w), QStringLiteral("browsing"));
         QCOMPARE(storedKinds(t), sorted(QStringList(seedKinds) << stored));
-        QCOMPARE(t.rowCount(QStringLiteral("select * from 房屋类型 where 房屋类型=")
-                            + t.ctx.dialect().str(name)),
+        QCOMPARE(t.rowCount(QStringLiteral("select * from 房屋类型 where 房屋类型=") +
+                            t.ctx.dialect().str(name)),
                  1);
         Query *q = child<DataGrid>(w, "DBGrid1")->query();
         QCOMPARE(q->rowCount(), 5);
-        QCOMPARE(QStringList({q->text(u"房屋类型"), q->text(u"电费"), q->text(u"房租"),
-                              q->text(u"水费")})
+        QCOMPARE(QStringList(
+                     {q->text(u"房屋类型"), q->text(u"电费"), q->text(u"房租"), q->text(u"水费")})
                      .join(u'|'),
                  stored);
         QCOMPARE(box(w, "DBEdit2")->text(), stored.section(u'|', 1, 1));
@@ -254,9 +275,12 @@ private slots:
         QTest::addColumn<QString>("rent");
         for (Engine e : TestDatabase::engines()) {
             const QString n = TestDatabase::engineName(e);
-            QTest::newRow(qPrintable(n + " no name")) << e << "" << "800";
-            QTest::newRow(qPrintable(n + " no rent")) << e << "车位" << "";
-            QTest::newRow(qPrintable(n + " nothing")) << e << "" << "";
+            QTest::newRow(qPrintable(n + " no name")) << e << ""
+                                                      << "800";
+            QTest::newRow(qPrintable(n + " no rent")) << e << "车位"
+                                                      << "";
+            QTest::newRow(qPrintable(n + " nothing")) << e << ""
+                                                      << "";
         }
     }
     // A save without name or rent says so and stays editing, with the fill-ins already in the
@@ -287,7 +311,8 @@ private slots:
             click(w, "ToolButton5");
             QVERIFY(t.prompts.verify());
             QCOMPARE(mode(w), QStringLiteral("browsing"));
-            QCOMPARE(storedKinds(t), sorted(QStringList(seedKinds) << name + QStringLiteral("|1|80|0")));
+            QCOMPARE(storedKinds(t),
+                     sorted(QStringList(seedKinds) << name + QStringLiteral("|1|80|0")));
             return;
         }
         click(w, "ToolButton4");
@@ -371,7 +396,8 @@ private slots:
     {
         QFETCH(Engine, engine);
         TestContext t(engine);
-        t.execute(QStringLiteral("delete from 房屋类型 where 房屋类型<>\"单间\" and 房屋类型<>\"两室一厅\""));
+        t.execute(QStringLiteral(
+            "delete from 房屋类型 where 房屋类型<>\"单间\" and 房屋类型<>\"两室一厅\""));
         QPointer<TKindFm> w = new TKindFm(t.ctx);
         w->show();
         auto *grid = child<DataGrid>(w, "DBGrid1");
@@ -384,7 +410,9 @@ private slots:
         t.prompts.expectQuestion(QStringLiteral("您是否要删除\" ") + first + u'"', true);
         click(w, "ToolButton3");
         QVERIFY(t.prompts.verify());
-        QCOMPARE(t.rowCount(QStringLiteral("select * from 房屋类型 where 房屋类型=\"") + first + u'"'), 0);
+        QCOMPARE(
+            t.rowCount(QStringLiteral("select * from 房屋类型 where 房屋类型=\"") + first + u'"'),
+            0);
         const QString last = grid->query()->text(u"房屋类型");
         QVERIFY(last != first);
         QCOMPARE(box(w, "DBEdit1")->text(), last);
