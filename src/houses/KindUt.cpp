@@ -1,0 +1,268 @@
+#include "KindUt.h"
+
+#include "AppContext.h"
+#include "DataGrid.h"
+#include "ErrorGuard.h"
+#include "FieldBinding.h"
+#include "Query.h"
+
+#include <QFont>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A rate or rent: digits with at most one point and four decimals, as the currency holds them.
+void amountOnly(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,4})?")), edit));
+}
+
+QLabel *boxLabel(const QString &text, bool required, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    if (required) { // bold marks what 保存 insists on
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+    }
+    return label;
+}
+
+} // namespace
+
+TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_query(new Query(ctx.connection, this))
+{
+    setObjectName(QStringLiteral("KindFm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("房屋类型"));
+    m_query->setObjectName(QStringLiteral("ADOQuery1"));
+    m_query->setSql(QStringLiteral("select * from 房屋类型"));
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setIconSize(QSize(24, 24));
+    toolBar->setMovable(false);
+    m_add = addTool(QStringLiteral("ToolButton1"), QStringLiteral("添加"),
+                    QStyle::SP_FileDialogNewFolder);
+    m_modify = addTool(QStringLiteral("ToolButton2"), QStringLiteral("修改"),
+                       QStyle::SP_FileDialogDetailedView);
+    m_save =
+        addTool(QStringLiteral("ToolButton5"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    m_cancel = addTool(QStringLiteral("ToolButton4"), QStringLiteral("取消"),
+                       QStyle::SP_DialogCancelButton);
+    m_delete = addTool(QStringLiteral("ToolButton3"), QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    m_exit = addTool(QStringLiteral("ToolButton7"), QStringLiteral("退出"),
+                     QStyle::SP_DialogCloseButton);
+    for (QToolButton *b : {m_add, m_modify, m_save, m_cancel, m_delete})
+        toolBar->addWidget(b);
+    toolBar->addSeparator();
+    toolBar->addWidget(m_exit);
+
+    using K = GridColumn::Kind;
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setPrompts(&ctx.prompts);
+    m_grid->setColumns({{"房屋类型", "", 100},
+                        {"电费", "", 55, K::Currency},
+                        {"房租", "", 55, K::Currency},
+                        {"水费", "", 70, K::Currency}});
+    m_grid->setQuery(m_query);
+
+    auto *group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto *form = new QFormLayout(group);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const struct
+    {
+        QLineEdit **box;
+        const char *name;
+        const char *field;
+        bool required;
+    } boxes[] = {{&m_name, "DBEdit1", "房屋类型", true},
+                 {&m_power, "DBEdit2", "电费", false},
+                 {&m_rent, "DBEdit3", "房租", true},
+                 {&m_water, "DBEdit4", "水费", false}};
+    m_binding = new FieldBinding(*m_query, this);
+    for (const auto &b : boxes) {
+        auto *edit = new QLineEdit(group);
+        edit->setObjectName(QLatin1String(b.name));
+        const QString field = QString::fromUtf8(b.field);
+        auto *label = boxLabel(field, b.required, group);
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+        m_binding->bind(edit, field);
+        m_boxes.append(edit);
+        *b.box = edit;
+    }
+    for (QLineEdit *rate : {m_power, m_rent, m_water})
+        amountOnly(rate);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(m_grid, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(group);
+    side->addStretch(1);
+    body->addLayout(side);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->addWidget(toolBar);
+    layout->addLayout(body, 1);
+    resize(600, 360);
+
+    setEditing(false);
+
+    connectGuarded(m_add, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton1Click(); });
+    connectGuarded(m_modify, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton2Click(); });
+    connectGuarded(m_save, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton5Click(); });
+    connectGuarded(m_cancel, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton4Click(); });
+    connectGuarded(m_delete, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton3Click(); });
+    connectGuarded(m_exit, &QToolButton::clicked, this, ctx.prompts,
+                   [this] { ToolButton7Click(); });
+}
+
+QToolButton *TKindFm::addTool(const QString &name, const QString &text, int icon)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumWidth(52);
+    return button;
+}
+
+void TKindFm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
+}
+
+// Drops the pending new row or changes. A dropped new row is let go by reading the rows again:
+// Query::cancel() announces the state change while its current row still points past the rows,
+// and the bound boxes fail reading it.
+void TKindFm::discardPending()
+{
+    if (m_query->state() == Query::State::Insert) {
+        m_query->close();
+        m_query->open();
+    } else {
+        m_query->cancel();
+    }
+}
+
+// Query::remove() of the last row leaves no current row without telling, so the boxes are
+// shown again here.
+void TKindFm::removeCurrent()
+{
+    m_query->remove();
+    m_binding->show();
+}
+
+void TKindFm::setEditing(bool editing)
+{
+    m_editing = editing;
+    m_add->setEnabled(!editing);
+    m_modify->setEnabled(!editing);
+    m_delete->setEnabled(!editing);
+    m_save->setEnabled(editing);
+    m_cancel->setEnabled(editing);
+    m_grid->setEnabled(!editing);
+}
+
+void TKindFm::GaiAll()
+{
+    for (QLineEdit *box : std::as_const(m_boxes))
+        box->setEnabled(box->testAttribute(Qt::WA_Disabled));
+}
+
+void TKindFm::FormShow()
+{
+    // The instance made at start-up is shown much later: read the rows now.
+    m_query->close();
+    m_query->open();
+    // The boxes start enabled; a window shown again while browsing has them off already.
+    const bool boxesOn = !m_name->testAttribute(Qt::WA_Disabled);
+    setEditing(false);
+    if (boxesOn)
+        GaiAll();
+}
+
+void TKindFm::ToolButton1Click()
+{
+    setEditing(true);
+    GaiAll();
+    m_name->setFocus();
+    m_query->close();
+    m_query->open();
+    m_query->append();
+}
+
+void TKindFm::ToolButton2Click()
+{
+    m_query->edit();
+    setEditing(true);
+    GaiAll();
+    m_name->setFocus();
+}
+
+void TKindFm::ToolButton5Click()
+{
+    // Empty rates get their defaults in the row before the test, so a refused save shows them.
+    if (m_water->text().isEmpty())
+        m_water->setText(QStringLiteral("0"));
+    if (m_power->text().isEmpty())
+        m_power->setText(QStringLiteral("1"));
+    m_binding->write();
+    if (m_name->text().isEmpty() || m_rent->text().isEmpty()) {
+        m_ctx.prompts.message(this, QStringLiteral("请填写完整！"));
+        return;
+    }
+    m_query->post();
+    m_query->refresh();
+    setEditing(false);
+    GaiAll();
+}
+
+void TKindFm::ToolButton4Click()
+{
+    discardPending();
+    setEditing(false);
+    GaiAll();
+}
+
+void TKindFm::ToolButton3Click()
+{
+    if (!m_query->isActive() || m_query->recNo() < 0) {
+        m_ctx.prompts.message(this, QStringLiteral("不能都删除！"));
+        return;
+    }
+    const QString name = m_query->text(m_query->columnName(0));
+    if (!m_ctx.prompts.question(this, QStringLiteral("您是否要删除\" ") + name + u'"'))
+        return;
+    removeCurrent();
+}
+
+void TKindFm::ToolButton7Click()
+{
+    close();
+}

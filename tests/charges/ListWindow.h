@@ -1,0 +1,136 @@
+#pragma once
+
+// Driving a list-and-edit window as the operator does: widgets by objectName, keys through the
+// boxes' filters, clicks on buttons and list lines.
+
+#include "DataGrid.h"
+#include "TestContext.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+namespace ListWindow {
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    T *found = w->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no widget %s", name);
+    return found;
+}
+
+inline QLineEdit *box(QWidget *w, const char *name)
+{
+    return child<QLineEdit>(w, name);
+}
+
+inline bool enabled(QWidget *w, const char *name)
+{
+    return child<QWidget>(w, name)->isEnabled();
+}
+
+inline void click(QWidget *w, const char *name)
+{
+    auto *b = child<QAbstractButton>(w, name);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+// keyClicks knows Latin-1 only: other characters arrive as the text of a key event. The box's
+// filter sees every key.
+inline void typeIn(QLineEdit *edit, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+inline void retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    typeIn(edit, text);
+}
+
+// Clicks the list line showing the query row.
+inline void pickRow(DataGrid *grid, int queryRow)
+{
+    const int line = grid->listedRows().indexOf(queryRow);
+    QVERIFY(line >= 0);
+    QTableView *view = grid->view();
+    const QRect r = view->visualRect(view->model()->index(line, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Clicks the first list line whose field shows text; false when none does.
+inline bool pickText(DataGrid *grid, const QString &field, const QString &text)
+{
+    Query *q = grid->query();
+    for (int row = 0; row < q->rowCount(); ++row) {
+        if (Query::displayText(q->value(row, q->columnIndex(field))) == text) {
+            pickRow(grid, row);
+            return q->recNo() == row;
+        }
+    }
+    return false;
+}
+
+// One column of a table as stored, read by a connection of its own, sorted.
+inline QStringList stored(TestContext &t, const QString &select, const QStringList &fields)
+{
+    auto c = t.db.connect(t.ctx.dialect().kind());
+    Query q(*c);
+    q.setSql(select);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList values;
+        for (const QString &f : fields)
+            values << q.text(f);
+        out << values.join(u'|');
+    }
+    out.sort();
+    return out;
+}
+
+inline QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+inline void engineDialectRows()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("dbKind");
+    for (Engine e : TestDatabase::engines()) {
+        for (const char *kind : {"a", "s"})
+            QTest::newRow(qPrintable(TestDatabase::engineName(e) + u' ' + QLatin1String(kind)))
+                << e << QString::fromLatin1(kind);
+    }
+}
+
+// Makes every statement of one kind (INSERT, UPDATE, DELETE) on the table fail in the engine.
+inline void refuse(TestContext &t, const QString &operation, const QString &table)
+{
+    const QString id = Schema::engineIdentifier(table, t.db.engine());
+    auto c = t.db.connect();
+    if (t.db.engine() == Engine::SQLite) {
+        c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN "
+                                    "SELECT RAISE(ABORT, 'refused by test'); END")
+                         .arg(operation, id));
+        return;
+    }
+    c->runNative(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_change() RETURNS trigger "
+                                "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused by "
+                                "test'; END $$"));
+    c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 FOR EACH STATEMENT "
+                                "EXECUTE FUNCTION refuse_change()")
+                     .arg(operation, id));
+}
+
+} // namespace ListWindow
