@@ -11,11 +11,9 @@ if [ ! -f "$root/build/CMakeCache.txt" ]; then
 else
   cmake -S "$root" -B "$root/build" -DQUENLOR_WERROR=$werror >/dev/null
 fi
-# Globbed sources: when a new header joins a target, its moc step must run again even though
-# the old sources did not change, so drop the stamp of every target whose file list changed.
-find "$root/build" -name AutogenInfo.json -path '*_autogen.dir/*' | while read -r info; do
-  target=$(basename "$(dirname "$info")" .dir)
-  stamp=$(dirname "$(dirname "$(dirname "$info")")")/$target/timestamp
-  [ -f "$stamp" ] && [ "$info" -nt "$stamp" ] && rm -f "$stamp"
-done
-cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"
+# Sources are globbed: a header that joins a target later can miss its moc step in an old build
+# tree. One retry with every moc stamp dropped mends that; a real error fails again.
+if ! cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"; then
+  find "$root/build" -path '*_autogen/timestamp' -delete
+  cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"
+fi

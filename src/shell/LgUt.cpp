@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "ErrorGuard.h"
+#include "KindUt.h"
 #include "MainUt.h"
 #include "Query.h"
 #include "SetDataUt.h"
@@ -158,6 +159,8 @@ TLgFm::TLgFm(Prompts &prompts, const QString &iniPath, QWidget *parent)
                    [this](auto &&...) { ComboBox1Click(); });
 
     FormCreate();
+    // Start-up creates the house kinds window hidden; the first 房屋类型 command shows it.
+    m_windows.add(new TKindFm(m_ctx, this));
 }
 
 TLgFm::~TLgFm()

@@ -7,7 +7,10 @@
 #include "Dates.h"
 #include "ErrorGuard.h"
 #include "ExchangeUt.h"
+#include "FuFeiTypeUt.h"
 #include "HouseManageUt.h"
+#include "ItemUt.h"
+#include "KindUt.h"
 #include "SetDataUt.h"
 #include "SysInfoUt.h"
 #include "Query.h"
@@ -53,7 +56,7 @@ const MenuEntry kMenu[] = {
     {"基本信息", "房屋管理", "N_HouseManage", Command::HouseManage, false},
     {"基本信息", "收费项目", "N_Item", Command::Item, false},
     {"基本信息", "房屋类型", "N_Kind", Command::Kind, false},
-    {"基本信息", "付费类型", "N_FuFeiType", Command::FuFeiType, true},
+    {"基本信息", "付费类型", "N_FuFeiType", Command::FuFeiType, false},
     {"出租管理", "交费", "N_JiaoFei", Command::JiaoFei, false},
     {"出租管理", "出租", "N_Rent", Command::Rent, false},
     {"出租管理", "出租管理", "N_RentRs", Command::RentRs, false},
@@ -218,6 +221,9 @@ void TMainFm::wireWindows()
     setOpener(Command::SysInfo, open([this] { return new TSysInfoFm(m_ctx, this); }));
     // Kept for the run: the login window may have created it already.
     setOpener(Command::SetData, open([this] { return new TSetDataFm(m_ctx, window()); }));
+    setOpener(Command::Kind, open([this] { return new TKindFm(m_ctx, this); }));
+    setOpener(Command::Item, open([this] { return new TItemFm(m_ctx, this); }));
+    setOpener(Command::FuFeiType, open([this] { return new TFuFeiTypeFm(m_ctx, this); }));
     setOpener(Command::Remind, open([this] { return new TRemindFm(m_ctx, this); }));
     setOpener(Command::HouseManage, open([this] {
                   auto *w = new THouseManageFm(m_ctx, this);

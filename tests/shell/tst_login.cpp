@@ -1,5 +1,7 @@
 #include "Connection.h"
+#include "KindUt.h"
 #include "LgUt.h"
+#include "SetDataUt.h"
 #include "MainUt.h"
 #include "Query.h"
 #include "ScriptedPrompts.h"
@@ -457,7 +459,10 @@ void TestLogin::missingIni()
     QVERIFY(!login.connection().isOpen());
     // It lives for the run: the main window's 设置数据库 would show this same instance.
     QVERIFY(m_prompts->lastExec());
-    QCOMPARE(login.context().windows.find<QDialog>(), m_prompts->lastExec());
+    QCOMPARE(login.context().windows.find<TSetDataFm>(), m_prompts->lastExec());
+    // Start-up also made the house kinds window, hidden, for the first 房屋类型 command.
+    QVERIFY(login.context().windows.find<TKindFm>());
+    QVERIFY(!login.context().windows.find<TKindFm>()->isVisible());
     m_prompts->lastExec()->close();
 
     auto *name = login.findChild<QComboBox *>(QStringLiteral("ComboBox1"));

@@ -135,7 +135,7 @@ void TestMainWindow::menus()
           {"系统设置", true},
           {"设置数据库", true}}},
         {"基本信息",
-         {{"房屋管理", true}, {"收费项目", true}, {"房屋类型", true}, {"付费类型", false}}},
+         {{"房屋管理", true}, {"收费项目", true}, {"房屋类型", true}, {"付费类型", true}}},
         {"出租管理",
          {{"交费", true},
           {"出租", true},
@@ -171,7 +171,8 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
     // Hidden entries cannot be invoked either way; of the shown ones only these have windows.
     const QList<Command> wired{Command::About,   Command::Exit,      Command::ChangePwd,
                                Command::SysInfo, Command::DataClear, Command::SetData,
-                               Command::Remind,  Command::HouseManage, Command::Admin};
+                               Command::Remind,  Command::HouseManage, Command::Admin,
+                               Command::Kind,    Command::Item,        Command::FuFeiType};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;
