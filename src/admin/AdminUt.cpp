@@ -219,14 +219,10 @@ void TAdminFm::ToolButton5Click()
 
 void TAdminFm::ToolButton4Click()
 {
-    if (m_query->state() == Query::State::Insert) {
-        // The list is read afresh, as 添加 read it: the new row is gone and the first operator
-        // is current again. (Query::cancel() of an appended row announces the browse state
-        // while its current row is already removed, so the bound fields cannot follow it.)
-        m_query->open();
-    } else {
-        m_query->cancel();
-    }
+    const bool adding = m_query->state() == Query::State::Insert;
+    m_query->cancel();
+    if (adding) // back on the first operator, where 添加 left the list
+        m_query->first();
     GaiAll(false);
 }
 

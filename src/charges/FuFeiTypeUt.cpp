@@ -133,27 +133,6 @@ void TFuFeiTypeFm::showEvent(QShowEvent *event)
         runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
-// Drops the pending new row or changes. A dropped new row is let go by reading the rows again:
-// Query::cancel() announces the state change while its current row still points past the rows,
-// and the bound boxes fail reading it.
-void TFuFeiTypeFm::discardPending()
-{
-    if (m_query->state() == Query::State::Insert) {
-        m_query->close();
-        m_query->open();
-    } else {
-        m_query->cancel();
-    }
-}
-
-// Query::remove() of the last row leaves no current row without telling, so the boxes are
-// shown again here.
-void TFuFeiTypeFm::removeCurrent()
-{
-    m_query->remove();
-    m_binding->show();
-}
-
 void TFuFeiTypeFm::setEditing(bool editing)
 {
     m_editing = editing;
@@ -203,7 +182,7 @@ void TFuFeiTypeFm::ToolButton5Click()
 
 void TFuFeiTypeFm::ToolButton4Click()
 {
-    discardPending();
+    m_query->cancel();
     setEditing(false);
 }
 
@@ -217,7 +196,7 @@ void TFuFeiTypeFm::ToolButton3Click()
     // On an empty list this asks about nothing; Yes then reports that there is no row.
     const QString first = hasRow ? m_query->text(m_query->columnName(0)) : QString();
     if (m_ctx.prompts.question(this, QStringLiteral("您是否要删除\" ") + first + u'"'))
-        removeCurrent();
+        m_query->remove();
 }
 
 void TFuFeiTypeFm::ToolButton7Click()

@@ -38,8 +38,6 @@ protected:
 
 private:
     void setEditing(bool editing);
-    void discardPending();
-    void removeCurrent();
     QToolButton *addTool(const QString &name, const QString &text, int icon);
 
     AppContext &m_ctx;

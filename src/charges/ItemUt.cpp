@@ -85,14 +85,6 @@ TItemFm::TItemFm(AppContext &ctx, QWidget *parent)
     runGuarded(ctx.prompts, this, [this] { m_query->open(); });
 }
 
-// Query::remove() of the last row leaves no current row without telling, so the boxes are
-// shown again here.
-void TItemFm::removeCurrent()
-{
-    m_query->remove();
-    m_binding->show();
-}
-
 void TItemFm::setEditing(bool editing)
 {
     m_editing = editing;
@@ -153,7 +145,7 @@ void TItemFm::Button4Click()
         return;
     }
     if (m_ctx.prompts.question(this, QStringLiteral("您是否要删除\" ") + item + u'"'))
-        removeCurrent();
+        m_query->remove();
     if (m_query->isEmpty())
         m_delete->setEnabled(false);
 }

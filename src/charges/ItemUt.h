@@ -35,7 +35,6 @@ public slots:
 
 private:
     void setEditing(bool editing);
-    void removeCurrent();
 
     AppContext &m_ctx;
     Query *m_query;

@@ -157,27 +157,6 @@ void TKindFm::showEvent(QShowEvent *event)
         runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
-// Drops the pending new row or changes. A dropped new row is let go by reading the rows again:
-// Query::cancel() announces the state change while its current row still points past the rows,
-// and the bound boxes fail reading it.
-void TKindFm::discardPending()
-{
-    if (m_query->state() == Query::State::Insert) {
-        m_query->close();
-        m_query->open();
-    } else {
-        m_query->cancel();
-    }
-}
-
-// Query::remove() of the last row leaves no current row without telling, so the boxes are
-// shown again here.
-void TKindFm::removeCurrent()
-{
-    m_query->remove();
-    m_binding->show();
-}
-
 void TKindFm::setEditing(bool editing)
 {
     m_editing = editing;
@@ -245,7 +224,7 @@ void TKindFm::ToolButton5Click()
 
 void TKindFm::ToolButton4Click()
 {
-    discardPending();
+    m_query->cancel();
     setEditing(false);
     GaiAll();
 }
@@ -259,7 +238,7 @@ void TKindFm::ToolButton3Click()
     const QString name = m_query->text(m_query->columnName(0));
     if (!m_ctx.prompts.question(this, QStringLiteral("您是否要删除\" ") + name + u'"'))
         return;
-    removeCurrent();
+    m_query->remove();
 }
 
 void TKindFm::ToolButton7Click()
