@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DataGrid.h"
+#include "EditToolBar.h"
 #include "ErrorGuard.h"
 #include "FieldBinding.h"
 #include "Query.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 // The images live in a static library, whose resources register only when asked to; the
@@ -56,19 +55,11 @@ TAdminFm::TAdminFm(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("管理员管理 （默认初始密码6813）"));
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
 
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setIconSize(QSize(32, 32));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_add = addToolButton(1, QStringLiteral("添加"), QStringLiteral(":/admin/add.png"));
-    m_edit = addToolButton(2, QStringLiteral("修改"), QStringLiteral(":/admin/edit.png"));
-    m_save = addToolButton(5, QStringLiteral("保存"), QStringLiteral(":/admin/save.png"));
-    m_cancel = addToolButton(4, QStringLiteral("取消"), QStringLiteral(":/admin/cancel.png"));
-    m_delete = addToolButton(3, QStringLiteral("删除"), QStringLiteral(":/admin/delete.png"));
-    m_toolBar->addSeparator();
-    m_exit = addToolButton(7, QStringLiteral("退出"), QStringLiteral(":/admin/exit.png"));
+    QList<QIcon> icons;
+    for (const char *image : {"add", "edit", "save", "cancel", "delete", "exit"})
+        icons << QIcon(QStringLiteral(":/admin/%1.png").arg(QLatin1String(image)));
+    m_tools = new EditToolBar(
+        icons, {.iconSize = QSize(32, 32), .buttonWidth = 56, .exitApart = true}, this);
 
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
@@ -123,35 +114,14 @@ TAdminFm::TAdminFm(AppContext &ctx, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_toolBar);
+    layout->addWidget(m_tools);
     layout->addWidget(rule);
     layout->addLayout(body, 1);
     resize(520, 380);
 
-    connectGuarded(m_add, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton1Click(); });
-    connectGuarded(m_edit, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton2Click(); });
-    connectGuarded(m_save, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton5Click(); });
-    connectGuarded(m_cancel, &QToolButton::clicked, this, ctx.prompts,
-                   [this] { ToolButton4Click(); });
-    connectGuarded(m_delete, &QToolButton::clicked, this, ctx.prompts,
-                   [this] { ToolButton3Click(); });
-    connectGuarded(m_exit, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton7Click(); });
+    m_tools->connectHandlers(this, ctx.prompts);
 
     GaiAll(false);
-}
-
-QToolButton *TAdminFm::addToolButton(int number, const QString &caption, const QString &icon)
-{
-    auto *button = new QToolButton(m_toolBar);
-    button->setObjectName(QStringLiteral("ToolButton%1").arg(number));
-    button->setText(caption);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(32, 32));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setMinimumWidth(56);
-    m_toolBar->addWidget(button);
-    return button;
 }
 
 void TAdminFm::showEvent(QShowEvent *event)
@@ -164,11 +134,7 @@ void TAdminFm::showEvent(QShowEvent *event)
 void TAdminFm::GaiAll(bool editing)
 {
     m_editing = editing;
-    m_add->setEnabled(!editing);
-    m_edit->setEnabled(!editing);
-    m_delete->setEnabled(!editing);
-    m_save->setEnabled(editing);
-    m_cancel->setEnabled(editing);
+    m_tools->setEditing(editing);
     m_name->setEnabled(editing);
     m_rightsBox->setEnabled(editing);
     m_grid->setEnabled(!editing);

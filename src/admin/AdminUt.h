@@ -5,12 +5,11 @@
 
 struct AppContext;
 class DataGrid;
+class EditToolBar;
 class FieldBinding;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
-class QToolBar;
-class QToolButton;
 class Query;
 
 // 管理员管理: adds, edits and deletes the operators of admin and sets their five rights. A saved
@@ -46,7 +45,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QToolButton *addToolButton(int number, const QString &caption, const QString &icon);
     // Switches between browsing (the list) and editing (the name and the rights).
     void GaiAll(bool editing);
 
@@ -55,13 +53,7 @@ private:
     FieldBinding *m_binding;
     bool m_editing = false;
 
-    QToolBar *m_toolBar;
-    QToolButton *m_add;
-    QToolButton *m_edit;
-    QToolButton *m_save;
-    QToolButton *m_cancel;
-    QToolButton *m_delete;
-    QToolButton *m_exit;
+    EditToolBar *m_tools;
     DataGrid *m_grid;
     QLineEdit *m_name;
     QGroupBox *m_rightsBox;

@@ -4,10 +4,10 @@
 
 struct AppContext;
 class DataGrid;
+class EditToolBar;
 class FieldBinding;
 class QGroupBox;
 class QLineEdit;
-class QToolButton;
 class Query;
 
 // 付费类型设置: the payment types a tenancy can use, with the days and the months of one
@@ -38,7 +38,6 @@ protected:
 
 private:
     void setEditing(bool editing);
-    QToolButton *addTool(const QString &name, const QString &text, int icon);
 
     AppContext &m_ctx;
     Query *m_query;
@@ -48,11 +47,6 @@ private:
     QLineEdit *m_name;
     QLineEdit *m_days;
     QLineEdit *m_months;
-    QToolButton *m_add;
-    QToolButton *m_modify;
-    QToolButton *m_save;
-    QToolButton *m_cancel;
-    QToolButton *m_delete;
-    QToolButton *m_exit;
+    EditToolBar *m_tools;
     bool m_editing = false;
 };

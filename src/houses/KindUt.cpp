@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DataGrid.h"
+#include "EditToolBar.h"
 #include "ErrorGuard.h"
 #include "FieldBinding.h"
 #include "Query.h"
@@ -14,9 +15,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
-#include <QStyle>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,26 +48,9 @@ TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
     m_query->setSql(QStringLiteral("select * from 房屋类型"));
 
-    auto *toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setIconSize(QSize(24, 24));
-    toolBar->setMovable(false);
-    m_add = addTool(QStringLiteral("ToolButton1"), QStringLiteral("添加"),
-                    QStyle::SP_FileDialogNewFolder);
-    m_modify = addTool(QStringLiteral("ToolButton2"), QStringLiteral("修改"),
-                       QStyle::SP_FileDialogDetailedView);
-    m_save =
-        addTool(QStringLiteral("ToolButton5"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    m_cancel = addTool(QStringLiteral("ToolButton4"), QStringLiteral("取消"),
-                       QStyle::SP_DialogCancelButton);
-    m_delete = addTool(QStringLiteral("ToolButton3"), QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    m_exit = addTool(QStringLiteral("ToolButton7"), QStringLiteral("退出"),
-                     QStyle::SP_DialogCloseButton);
-    for (QToolButton *b : {m_add, m_modify, m_save, m_cancel, m_delete})
-        toolBar->addWidget(b);
-    toolBar->addSeparator();
-    toolBar->addWidget(m_exit);
+    m_tools =
+        new EditToolBar(EditToolBar::standardIcons(style()),
+                        {.iconSize = QSize(24, 24), .buttonWidth = 52, .exitApart = true}, this);
 
     using K = GridColumn::Kind;
     m_grid = new DataGrid(this);
@@ -119,35 +100,12 @@ TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
-    layout->addWidget(toolBar);
+    layout->addWidget(m_tools);
     layout->addLayout(body, 1);
     resize(600, 360);
 
     setEditing(false);
-
-    connectGuarded(m_add, &QToolButton::clicked, this, ctx.prompts, [this] { ToolButton1Click(); });
-    connectGuarded(m_modify, &QToolButton::clicked, this, ctx.prompts,
-                   [this] { ToolButton2Click(); });
-    connectGuarded(m_save, &QToolButton::clicked, this, ctx.prompts,
-                   [this] { ToolButton5Click(); });
-    connectGuarded(m_cancel, &QToolButton::clicked, this, ctx.prompts,
-                   [this] { ToolButton4Click(); });
-    connectGuarded(m_delete, &QToolButton::clicked, this, ctx.prompts,
-                   [this] { ToolButton3Click(); });
-    connectGuarded(m_exit, &QToolButton::clicked, this, ctx.prompts,
-                   [this] { ToolButton7Click(); });
-}
-
-QToolButton *TKindFm::addTool(const QString &name, const QString &text, int icon)
-{
-    auto *button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIconSize(QSize(24, 24));
-    button->setMinimumWidth(52);
-    return button;
+    m_tools->connectHandlers(this, ctx.prompts);
 }
 
 void TKindFm::showEvent(QShowEvent *event)
@@ -160,11 +118,7 @@ void TKindFm::showEvent(QShowEvent *event)
 void TKindFm::setEditing(bool editing)
 {
     m_editing = editing;
-    m_add->setEnabled(!editing);
-    m_modify->setEnabled(!editing);
-    m_delete->setEnabled(!editing);
-    m_save->setEnabled(editing);
-    m_cancel->setEnabled(editing);
+    m_tools->setEditing(editing);
     m_grid->setEnabled(!editing);
 }
 

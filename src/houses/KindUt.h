@@ -5,9 +5,9 @@
 
 struct AppContext;
 class DataGrid;
+class EditToolBar;
 class FieldBinding;
 class QLineEdit;
-class QToolButton;
 class Query;
 
 // 房屋类型: the house kinds with their electricity, rent and water rates. One result set shown
@@ -41,7 +41,6 @@ protected:
 
 private:
     void setEditing(bool editing);
-    QToolButton *addTool(const QString &name, const QString &text, int icon);
 
     AppContext &m_ctx;
     Query *m_query;
@@ -52,11 +51,6 @@ private:
     QLineEdit *m_rent;
     QLineEdit *m_water;
     QList<QLineEdit *> m_boxes;
-    QToolButton *m_add;
-    QToolButton *m_modify;
-    QToolButton *m_save;
-    QToolButton *m_cancel;
-    QToolButton *m_delete;
-    QToolButton *m_exit;
+    EditToolBar *m_tools;
     bool m_editing = false;
 };
