@@ -27,13 +27,6 @@ public:
     // The style's own pictures for the six buttons.
     static QList<QIcon> standardIcons(const QStyle *style);
 
-    QToolButton *addButton() const { return m_add; }
-    QToolButton *modifyButton() const { return m_modify; }
-    QToolButton *saveButton() const { return m_save; }
-    QToolButton *cancelButton() const { return m_cancel; }
-    QToolButton *deleteButton() const { return m_delete; }
-    QToolButton *exitButton() const { return m_exit; }
-
     // 添加, 修改 and 删除 while browsing; 保存 and 取消 while editing.
     void setEditing(bool editing);
 
