@@ -75,24 +75,7 @@ public:
         return out;
     }
 
-    // Makes every statement of one kind (UPDATE, DELETE) on a table fail in the engine.
-    void refuse(const QString &operation, const QString &table)
-    {
-        const QString id = Schema::engineIdentifier(table, db.engine());
-        auto c = db.connect();
-        if (db.engine() == Engine::SQLite) {
-            c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN "
-                                        "SELECT RAISE(ABORT, 'refused by test'); END")
-                             .arg(operation, id));
-            return;
-        }
-        c->runNative(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_change() RETURNS trigger "
-                                    "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused by "
-                                    "test'; END $$"));
-        c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 FOR EACH STATEMENT "
-                                    "EXECUTE FUNCTION refuse_change()")
-                         .arg(operation, id));
-    }
+    void refuse(const QString &operation, const QString &table) const { db.refuse(operation, table); }
 
     QTemporaryDir dir;
     TestDatabase db;

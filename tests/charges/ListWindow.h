@@ -114,23 +114,4 @@ inline void engineDialectRows()
     }
 }
 
-// Makes every statement of one kind (INSERT, UPDATE, DELETE) on the table fail in the engine.
-inline void refuse(TestContext &t, const QString &operation, const QString &table)
-{
-    const QString id = Schema::engineIdentifier(table, t.db.engine());
-    auto c = t.db.connect();
-    if (t.db.engine() == Engine::SQLite) {
-        c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN "
-                                    "SELECT RAISE(ABORT, 'refused by test'); END")
-                         .arg(operation, id));
-        return;
-    }
-    c->runNative(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_change() RETURNS trigger "
-                                "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused by "
-                                "test'; END $$"));
-    c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 FOR EACH STATEMENT "
-                                "EXECUTE FUNCTION refuse_change()")
-                     .arg(operation, id));
-}
-
 } // namespace ListWindow

@@ -312,7 +312,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TestContext t(engine);
-        refuse(t, QStringLiteral("UPDATE"), QStringLiteral("付费类型"));
+        t.db.refuse(QStringLiteral("UPDATE"), QStringLiteral("付费类型"));
         QPointer<TFuFeiTypeFm> w = new TFuFeiTypeFm(t.ctx);
         w->show();
         QVERIFY(pickText(child<DataGrid>(w, "DBGrid1"), QStringLiteral("付费类型"),

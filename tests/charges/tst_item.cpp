@@ -249,7 +249,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TestContext t(engine);
-        refuse(t, QStringLiteral("INSERT"), QStringLiteral("收费项目"));
+        t.db.refuse(QStringLiteral("INSERT"), QStringLiteral("收费项目"));
         QPointer<TItemFm> w = new TItemFm(t.ctx);
         w->show();
         click(w, "Button1");

@@ -110,25 +110,6 @@ QString mode(QWidget *w)
         .arg(boxesOn);
 }
 
-// Makes every statement of one kind (INSERT, UPDATE, DELETE) on 房屋类型 fail in the engine.
-void refuse(TestContext &t, const QString &operation)
-{
-    const QString table = Schema::engineIdentifier(QStringLiteral("房屋类型"), t.db.engine());
-    auto c = t.db.connect();
-    if (t.db.engine() == Engine::SQLite) {
-        c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN "
-                                    "SELECT RAISE(ABORT, 'refused by test'); END")
-                         .arg(operation, table));
-        return;
-    }
-    c->runNative(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_change() RETURNS trigger "
-                                "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused by "
-                                "test'; END $$"));
-    c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 FOR EACH STATEMENT "
-                                "EXECUTE FUNCTION refuse_change()")
-                     .arg(operation, table));
-}
-
 const QStringList seedKinds = {"一室一厅|0.52|900|3.5", "三室一厅|0.52|1800|3.5",
                                "两室一厅|0.52|1300|3.5", "单间|0.52|500|3.5"};
 
@@ -437,7 +418,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TestContext t(engine);
-        refuse(t, QStringLiteral("INSERT"));
+        t.db.refuse(QStringLiteral("INSERT"), QStringLiteral("房屋类型"));
         QPointer<TKindFm> w = new TKindFm(t.ctx);
         w->show();
         click(w, "ToolButton1");

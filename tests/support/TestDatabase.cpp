@@ -113,3 +113,21 @@ std::unique_ptr<Connection> TestDatabase::connect(const QString &dbKind) const
     c->open(m_connectionString);
     return c;
 }
+
+void TestDatabase::refuse(const QString &operation, const QString &table) const
+{
+    const QString id = Schema::engineIdentifier(table, m_engine);
+    auto c = connect();
+    if (m_engine == Engine::SQLite) {
+        c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 BEGIN "
+                                    "SELECT RAISE(ABORT, 'refused by test'); END")
+                         .arg(operation, id));
+        return;
+    }
+    c->runNative(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_change() RETURNS trigger "
+                                "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'refused by "
+                                "test'; END $$"));
+    c->runNative(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON %2 FOR EACH STATEMENT "
+                                "EXECUTE FUNCTION refuse_change()")
+                     .arg(operation, id));
+}

@@ -21,6 +21,9 @@ public:
 
     Engine engine() const { return m_engine; }
     QString connectionString() const { return m_connectionString; }
+    // Makes every statement of one kind (INSERT, UPDATE, DELETE) on a table fail in the engine,
+    // so a test can see how a window meets a refused write.
+    void refuse(const QString &operation, const QString &table) const;
     // A new connection of its own, as another copy of the program would have.
     std::unique_ptr<Connection> connect(const QString &dbKind = QStringLiteral("a")) const;
 
