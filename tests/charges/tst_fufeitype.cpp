@@ -19,19 +19,14 @@ QStringList storedTypes(TestContext &t)
 
 QString controls(QWidget *w)
 {
-    QStringList on;
-    const struct
-    {
-        const char *name;
-        const char *label;
-    } all[] = {{"ToolButton1", "添加"}, {"ToolButton2", "修改"}, {"ToolButton5", "保存"},
-               {"ToolButton4", "取消"}, {"ToolButton3", "删除"}, {"ToolButton7", "退出"},
-               {"GroupBox1", "boxes"},  {"DBGrid1", "list"}};
-    for (const auto &c : all) {
-        if (enabled(w, c.name))
-            on << QString::fromUtf8(c.label);
-    }
-    return on.join(u' ');
+    return enabledLabels(w, {{"ToolButton1", "添加"},
+                             {"ToolButton2", "修改"},
+                             {"ToolButton5", "保存"},
+                             {"ToolButton4", "取消"},
+                             {"ToolButton3", "删除"},
+                             {"ToolButton7", "退出"},
+                             {"GroupBox1", "boxes"},
+                             {"DBGrid1", "list"}});
 }
 
 const QString Browsing = QStringLiteral("添加 修改 删除 退出 list");

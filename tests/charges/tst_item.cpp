@@ -20,18 +20,13 @@ QStringList storedItems(TestContext &t)
 // Which controls take input: "添加 修改 删除 退出 | group list" style, enabled ones named.
 QString controls(QWidget *w)
 {
-    QStringList on;
-    const struct
-    {
-        const char *name;
-        const char *label;
-    } all[] = {{"Button1", "添加"}, {"Button2", "修改"},  {"Button3", "保存"}, {"Button4", "删除"},
-               {"Button5", "退出"}, {"GroupBox1", "box"}, {"DBGrid1", "list"}};
-    for (const auto &c : all) {
-        if (enabled(w, c.name))
-            on << QString::fromUtf8(c.label);
-    }
-    return on.join(u' ');
+    return enabledLabels(w, {{"Button1", "添加"},
+                             {"Button2", "修改"},
+                             {"Button3", "保存"},
+                             {"Button4", "删除"},
+                             {"Button5", "退出"},
+                             {"GroupBox1", "box"},
+                             {"DBGrid1", "list"}});
 }
 
 const QString Browsing = QStringLiteral("添加 修改 删除 退出 list");

@@ -1,6 +1,5 @@
-#include "DataGrid.h"
 #include "KindUt.h"
-#include "TestContext.h"
+#include "ListWindow.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -8,80 +7,21 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+using namespace ListWindow;
 
-template <class T> T *child(QWidget *w, const char *name)
-{
-    T *found = w->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no widget %s", name);
-    return found;
-}
+namespace {
 
 QToolButton *tool(QWidget *w, const char *name)
 {
     return child<QToolButton>(w, name);
 }
 
-QLineEdit *box(QWidget *w, const char *name)
-{
-    return child<QLineEdit>(w, name);
-}
-
-void click(QWidget *w, const char *name)
-{
-    QToolButton *b = tool(w, name);
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-}
-
-// Types as the keyboard does: keyClicks knows Latin-1 only, so other characters arrive as the
-// text of a key event. The box's filter sees every key.
-void typeIn(QLineEdit *edit, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void retype(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    typeIn(edit, text);
-}
-
-// Clicks the list line of the query row, as the operator picks a kind.
-void pickRow(DataGrid *grid, int queryRow)
-{
-    const int line = grid->listedRows().indexOf(queryRow);
-    QVERIFY(line >= 0);
-    QTableView *view = grid->view();
-    const QRect r = view->visualRect(view->model()->index(line, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-}
-
 // Stored rows of 房屋类型, read by a connection of their own: "name|power|rent|water".
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
-
 QStringList storedKinds(TestContext &t)
 {
-    auto c = t.db.connect(t.ctx.dialect().kind());
-    Query q(*c);
-    q.setSql(QStringLiteral("select * from 房屋类型"));
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << QStringList{q.text(u"房屋类型"), q.text(u"电费"), q.text(u"房租"), q.text(u"水费")}
-                   .join(u'|');
-    out.sort();
-    return out;
+    return stored(t, QStringLiteral("select * from 房屋类型"),
+                  {QStringLiteral("房屋类型"), QStringLiteral("电费"), QStringLiteral("房租"),
+                   QStringLiteral("水费")});
 }
 
 // The window's mode as the operator sees it: which buttons, boxes and list take input.
@@ -112,17 +52,6 @@ QString mode(QWidget *w)
 
 const QStringList seedKinds = {"一室一厅|0.52|900|3.5", "三室一厅|0.52|1800|3.5",
                                "两室一厅|0.52|1300|3.5", "单间|0.52|500|3.5"};
-
-void engineDialectRows()
-{
-    QTest::addColumn<Engine>("engine");
-    QTest::addColumn<QString>("dbKind");
-    for (Engine e : TestDatabase::engines()) {
-        for (const char *kind : {"a", "s"})
-            QTest::newRow(qPrintable(TestDatabase::engineName(e) + u' ' + QLatin1String(kind)))
-                << e << QString::fromLatin1(kind);
-    }
-}
 
 } // namespace
 

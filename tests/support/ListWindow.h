@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <initializer_list>
+#include <utility>
 
 namespace ListWindow {
 
@@ -29,6 +31,18 @@ inline QLineEdit *box(QWidget *w, const char *name)
 inline bool enabled(QWidget *w, const char *name)
 {
     return child<QWidget>(w, name)->isEnabled();
+}
+
+// The labels of those controls (objectName, label) that take input now, space-separated.
+inline QString enabledLabels(QWidget *w,
+                             std::initializer_list<std::pair<const char *, const char *>> controls)
+{
+    QStringList on;
+    for (const auto &[name, label] : controls) {
+        if (enabled(w, name))
+            on << QString::fromUtf8(label);
+    }
+    return on.join(u' ');
 }
 
 inline void click(QWidget *w, const char *name)
