@@ -6,8 +6,11 @@ werror=OFF
 [ -n "${CI:-}" ] && [ "${CI}" != false ] && werror=ON
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# ccache, where a developer has it, shares object files between work trees.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$root/build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$root/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOR_WERROR=$werror
+  cmake -S "$root" -B "$root/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOR_WERROR=$werror "${launcher[@]}"
 else
   cmake -S "$root" -B "$root/build" -DQUENLOR_WERROR=$werror >/dev/null
 fi
