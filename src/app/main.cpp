@@ -1,3 +1,4 @@
+#include "DevLog.h"
 #include "LgUt.h"
 #include "QtPrompts.h"
 #include "ShellResources.h"
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <cstdio>
 
@@ -72,6 +74,8 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/app.png")));
     preferChineseFont();
     loadQtTranslations(app);
+    // Failures with their statements, for whoever looks into a problem report.
+    DevLog::installFileSink(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 
     QtPrompts prompts;
     TLgFm login(prompts);

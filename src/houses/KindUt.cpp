@@ -1,9 +1,7 @@
 #include "KindUt.h"
 
-#include "AppContext.h"
 #include "DataGrid.h"
 #include "EditToolBar.h"
-#include "ErrorGuard.h"
 #include "FieldBinding.h"
 #include "Query.h"
 
@@ -14,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,11 +37,9 @@ QLabel *boxLabel(const QString &text, bool required, QWidget *parent)
 } // namespace
 
 TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_query(new Query(ctx.connection, this))
+    : TaskWindow(ctx, QStringLiteral("KindFm"), QStringLiteral("房屋类型"), parent),
+      m_query(new Query(ctx.connection, this))
 {
-    setObjectName(QStringLiteral("KindFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("房屋类型"));
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
     m_query->setSql(QStringLiteral("select * from 房屋类型"));
 
@@ -53,14 +48,10 @@ TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
                         {.iconSize = QSize(24, 24), .buttonWidth = 52, .exitApart = true}, this);
 
     using K = GridColumn::Kind;
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setPrompts(&ctx.prompts);
-    m_grid->setColumns({{"房屋类型", "", 100},
-                        {"电费", "", 55, K::Currency},
-                        {"房租", "", 55, K::Currency},
-                        {"水费", "", 70, K::Currency}});
-    m_grid->setQuery(m_query);
+    m_grid = makeGrid(m_query, {{"房屋类型", "", 100},
+                                {"电费", "", 55, K::Currency},
+                                {"房租", "", 55, K::Currency},
+                                {"水费", "", 70, K::Currency}});
 
     auto *group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -106,13 +97,6 @@ TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
 
     setEditing(false);
     m_tools->connectHandlers(this, ctx.prompts);
-}
-
-void TKindFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
 void TKindFm::setEditing(bool editing)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
+
 #include <QList>
 
-struct AppContext;
 class DataGrid;
 class EditToolBar;
 class FieldBinding;
@@ -18,15 +18,13 @@ class Query;
 // Widgets: ToolButton1 添加, ToolButton2 修改, ToolButton5 保存, ToolButton4 取消,
 // ToolButton3 删除, ToolButton7 退出; DBGrid1 the list; DBEdit1 房屋类型, DBEdit2 电费,
 // DBEdit3 房租, DBEdit4 水费 (rates take a decimal amount only).
-class TKindFm : public QDialog
+class TKindFm : public TaskWindow
 {
     Q_OBJECT
 public:
     explicit TKindFm(AppContext &ctx, QWidget *parent = nullptr);
 
-    bool isEditing() const { return m_editing; }
-
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click(); // 添加
     void ToolButton2Click(); // 修改
     void ToolButton5Click(); // 保存
@@ -36,13 +34,9 @@ public:
     // Turns each box's enabled flag over; called once at every change of mode.
     void GaiAll();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void setEditing(bool editing);
 
-    AppContext &m_ctx;
     Query *m_query;
     FieldBinding *m_binding;
     DataGrid *m_grid;

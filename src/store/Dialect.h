@@ -24,6 +24,13 @@ public:
     // {d}yyyy-mm-dd{d}
     QString date(const QDate &date) const;
 
+    // Search conditions on a column the operator typed; the column must be one of the table's
+    // (else InputError) and is written in its canonical spelling.
+    // {column}={q}{value}{q}
+    QString equals(QStringView table, const QString &typedColumn, QStringView value) const;
+    // {column} like {q}%{value}%{q}; a % or _ the operator typed matches itself.
+    QString contains(QStringView table, const QString &typedColumn, QStringView value) const;
+
 private:
     QString m_kind;
 };

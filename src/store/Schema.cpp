@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "InputError.h"
+
 namespace {
 
 using T = LogicalType;
@@ -36,21 +38,25 @@ QList<TableDef> buildTables()
                {"备注", T::LongText}},
               {"房号"}});
     t.append({"房屋类型",
-              {{"房屋类型", T::Text}, {"电费", T::Currency}, {"水费", T::Currency}, {"房租", T::Currency}},
+              {{"房屋类型", T::Text},
+               {"电费", T::Currency},
+               {"水费", T::Currency},
+               {"房租", T::Currency}},
               {}});
     t.append({"朝向", {{"名称", T::Text}}, {}});
     t.append({"出租表", tenancyColumns(), {"房号", "zDate", "合同结束日期", "证件号码"}});
-    // Check-out copies rows with "insert into del出租表 select * from 出租表": same columns, same order.
+    // Check-out copies rows with "insert into del出租表 select * from 出租表": same columns, same
+    // order.
     t.append({"del出租表", tenancyColumns(), {}});
     t.append({"收费表",
-              {{"id", T::Key},          {"房号", T::Text},       {"承租人", T::Text},
-               {"负责人", T::Text},     {"证件号", T::Text},     {"房屋类型", T::Text},
-               {"项目", T::Text},       {"qDate", T::Date},      {"zDate", T::Date},
-               {"交费日期", T::Date},   {"上次电数", T::Integer}, {"本次电数", T::Integer},
+              {{"id", T::Key},           {"房号", T::Text},        {"承租人", T::Text},
+               {"负责人", T::Text},      {"证件号", T::Text},      {"房屋类型", T::Text},
+               {"项目", T::Text},        {"qDate", T::Date},       {"zDate", T::Date},
+               {"交费日期", T::Date},    {"上次电数", T::Integer}, {"本次电数", T::Integer},
                {"上次水数", T::Integer}, {"本次水数", T::Integer}, {"电费", T::Currency},
-               {"水费", T::Currency},   {"房租", T::Currency},   {"其他费", T::Currency},
-               {"供暖费", T::Currency}, {"卫生费", T::Currency}, {"停车费", T::Currency},
-               {"合计", T::Currency},   {"状态", T::Text},       {"登记人", T::Text},
+               {"水费", T::Currency},    {"房租", T::Currency},    {"其他费", T::Currency},
+               {"供暖费", T::Currency},  {"卫生费", T::Currency},  {"停车费", T::Currency},
+               {"合计", T::Currency},    {"状态", T::Text},        {"登记人", T::Text},
                {"备注", T::LongText}},
               {"房号", "交费日期"}});
     t.append({"收费项目", {{"项目", T::Text}}, {}});
@@ -103,7 +109,8 @@ QList<SeedRow> buildSeed()
         int months;
     } payTypes[] = {{"普通", 30, 1}, {"季付", 90, 3}, {"半年付", 180, 6}, {"年付", 365, 12}};
     for (const auto &p : payTypes)
-        s.append({"付费类型", {{"付费类型", QString::fromUtf8(p.name)}, {"天数", p.days}, {"月数", p.months}}});
+        s.append({"付费类型",
+                  {{"付费类型", QString::fromUtf8(p.name)}, {"天数", p.days}, {"月数", p.months}}});
     const struct
     {
         const char *name;
@@ -133,7 +140,8 @@ bool sameName(QStringView a, QStringView b)
 QString sqliteCheck(const QString &col, LogicalType type)
 {
     // A typed engine refuses a value its column cannot hold; these checks do the same on SQLite.
-    // The '+0 days' modifier makes SQLite normalise the date, so 2024-02-30 no longer equals itself.
+    // The '+0 days' modifier makes SQLite normalise the date, so 2024-02-30 no longer equals
+    // itself.
     switch (type) {
     case T::Integer:
         return QStringLiteral("CHECK (%1 IS NULL OR typeof(%1) = 'integer')").arg(col);
@@ -144,12 +152,16 @@ QString sqliteCheck(const QString &col, LogicalType type)
                               "<= 900719925474.0991))")
             .arg(col);
     case T::Date:
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND date(%1, '+0 days') IS %1))").arg(col);
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND date(%1, '+0 days') IS %1))")
+            .arg(col);
     case T::DateTime:
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND datetime(%1, '+0 days') IS %1))")
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND datetime(%1, '+0 days') IS %1))")
             .arg(col);
     case T::Boolean:
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 IN (0, 1)))").arg(col);
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 IN (0, 1)))")
+            .arg(col);
     default:
         return QString();
     }
@@ -197,8 +209,8 @@ const ColumnDef *anyColumn(QStringView name)
         if (!c)
             continue;
         if (found && found->type != c->type) {
-            const bool bothText = (found->type == T::Text || found->type == T::LongText)
-                                  && (c->type == T::Text || c->type == T::LongText);
+            const bool bothText = (found->type == T::Text || found->type == T::LongText) &&
+                                  (c->type == T::Text || c->type == T::LongText);
             if (!bothText)
                 return nullptr;
         }
@@ -294,9 +306,14 @@ const QList<SeedRow> &seedRows()
     return seed;
 }
 
-bool isNumeric(LogicalType type)
+QString typedColumn(QStringView tableName, const QString &typed)
 {
-    return type == T::Integer || type == T::Currency || type == T::Number || type == T::Key;
+    const TableDef *t = table(tableName);
+    const ColumnDef *c = t ? t->column(QStringView(typed).trimmed()) : nullptr;
+    if (!c)
+        throw InputError(QStringLiteral("\"%1\" 不是 %2 的列名,请从列表中选择或输入正确的列名。")
+                             .arg(typed, tableName.toString()));
+    return c->name;
 }
 
 } // namespace Schema

@@ -6,10 +6,25 @@
 #include <QStringView>
 #include <QVariant>
 
-enum class Engine { SQLite, PostgreSQL };
+enum class Engine
+{
+    SQLite,
+    PostgreSQL
+};
 
 // The types the program relies on; each engine gets its own physical type for them.
-enum class LogicalType { Text, LongText, Integer, Currency, Number, Date, DateTime, Boolean, Key };
+enum class LogicalType
+{
+    Text,
+    LongText,
+    Integer,
+    Currency,
+    Number,
+    Date,
+    DateTime,
+    Boolean,
+    Key
+};
 
 struct ColumnDef
 {
@@ -50,6 +65,9 @@ QString physicalType(LogicalType type, Engine engine);
 QStringList createStatements(Engine engine);
 const QList<SeedRow> &seedRows();
 
-bool isNumeric(LogicalType type);
+// The column of a table that an operator typed (a search column, say), in its canonical
+// spelling; blanks around it are dropped. Anything else throws InputError naming the text, so a
+// typed text never reaches a statement unless it is a column name.
+QString typedColumn(QStringView table, const QString &typed);
 
 } // namespace Schema
