@@ -1,17 +1,24 @@
 #include "PdfText.h"
+#include "QtPrompts.h"
 #include "Report.h"
 #include "ReportPainter.h"
 #include "ScriptedPrompts.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
 
 using namespace Report;
 
@@ -285,6 +292,52 @@ private slots:
         QVERIFY(prompts.verify());
         QCOMPARE(PdfText::blanksFolded(PdfText::extract(path)), QStringLiteral("收 据"));
         QVERIFY(PdfText::pageSize(path).contains(QStringLiteral("(A4)")));
+    }
+
+    // The program's preview: opens on the report's page at the default zoom, offers printing and
+    // saving as PDF; the saved file is the report.
+    void realPreview()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("saved.pdf"));
+        Template t = onePage({view("A", 20, 30, 300, 24, "房号:[Q.\"房号\"]", 15)});
+        t.printerName = QStringLiteral("EPSON ME 200");
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = dialog->windowTitle();
+            auto *widget = dialog->findChild<QPrintPreviewWidget *>();
+            seen += QStringLiteral(" pages:%1").arg(widget ? widget->pageCount() : -1);
+            seen += QStringLiteral(" zoom:%1").arg(widget ? int(widget->zoomMode()) : -1);
+            QAction *save = dialog->findChild<QAction *>(QStringLiteral("savePdf"));
+            QAction *print = nullptr;
+            for (QAction *a : dialog->findChildren<QAction *>()) {
+                if (a->text().contains(QStringLiteral("Print"), Qt::CaseInsensitive) ||
+                    a->text().contains(QStringLiteral("打印")))
+                    print = a;
+            }
+            seen += print ? QStringLiteral(" print") : QStringLiteral(" no print");
+            if (save) {
+                QTimer::singleShot(0, [&] {
+                    if (auto *files =
+                            qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                        files->selectFile(path);
+                        static_cast<QDialog *>(files)->accept();
+                    }
+                });
+                save->trigger();
+                seen += QStringLiteral(" saved");
+            }
+            dialog->reject();
+        });
+        QtPrompts prompts;
+        Report::preview(prompts, nullptr, QStringLiteral("收据"), layout(t, rowContext()));
+        QCOMPARE(seen, QStringLiteral("收据 pages:1 zoom:%1 print saved")
+                           .arg(int(QPrintPreviewWidget::FitInView)));
+        QVERIFY(PdfText::pageSize(path).contains(QStringLiteral("(A4)")));
+        QCOMPARE(PdfText::blanksFolded(PdfText::extract(path)), QStringLiteral("房号:A-101"));
     }
 };
 
