@@ -14,6 +14,12 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
                          const QString &filter) override;
     void preview(QWidget *parent, const QString &title, const PagePainter &paint) override;
+    void previewReport(QWidget *parent, const QString &title, const PrintSetup &setup,
+                       const PagePainter &paint) override;
     bool openDocument(const QString &path) override;
     void exec(QDialog *dialog) override;
+
+private:
+    void showPreview(QWidget *parent, const QString &title, const PrintSetup *setup,
+                     const PagePainter &paint);
 };
