@@ -15,6 +15,8 @@
 #include "SysInfoUt.h"
 #include "Query.h"
 #include "RemindUt.h"
+#include "RentRsUt.h"
+#include "RentUt.h"
 #include "ShellResources.h"
 #include "WindowRegistry.h"
 
@@ -227,6 +229,12 @@ void TMainFm::wireWindows()
     setOpener(Command::Remind, open([this] { return new TRemindFm(m_ctx, this); }));
     setOpener(Command::HouseManage, open([this] {
                   auto *w = new THouseManageFm(m_ctx, this);
+                  w->setWindowState(w->windowState() | Qt::WindowMaximized);
+                  return w;
+              }));
+    setOpener(Command::Rent, open([this] { return new TRentFm(m_ctx, this); }));
+    setOpener(Command::RentRs, open([this] {
+                  auto *w = new TRentRsFm(m_ctx, this);
                   w->setWindowState(w->windowState() | Qt::WindowMaximized);
                   return w;
               }));

@@ -289,8 +289,8 @@ QVariant Query::convertWrite(const QVariant &v, const Column &column) const
             return ok ? QVariant(n) : refuse();
         }
         const int id = v.metaType().id();
-        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
-            || id == QMetaType::ULongLong || id == QMetaType::Short)
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+            id == QMetaType::ULongLong || id == QMetaType::Short)
             return v.toLongLong();
         return refuse();
     }
@@ -347,7 +347,8 @@ QVariant Query::bindValue(const QVariant &typed, const Column &column) const
         case LogicalType::Key:
             return QVariant(QMetaType::fromType<qlonglong>());
         case LogicalType::Boolean:
-            return pg ? QVariant(QMetaType::fromType<bool>()) : QVariant(QMetaType::fromType<qlonglong>());
+            return pg ? QVariant(QMetaType::fromType<bool>())
+                      : QVariant(QMetaType::fromType<qlonglong>());
         default:
             return QVariant(QMetaType::fromType<QString>());
         }
@@ -388,6 +389,27 @@ void Query::setState(State state)
         return;
     m_state = state;
     emit stateChanged(state);
+}
+
+Query::RowMark Query::mark() const
+{
+    RowMark m;
+    m.row = m_current;
+    m.state = m_state;
+    if (m_current >= 0 && m_current < m_rows.size())
+        m.current = m_rows[m_current];
+    m.backup = m_backup;
+    return m;
+}
+
+void Query::restore(const RowMark &mark)
+{
+    if (mark.row < 0 || mark.row >= m_rows.size() || mark.row != m_current)
+        return;
+    m_rows[m_current] = mark.current;
+    m_backup = mark.backup;
+    setState(mark.state);
+    emit rowChanged(m_current);
 }
 
 void Query::setCurrent(int row)
@@ -515,8 +537,8 @@ QString Query::rowIdWhere(QVariantList &binds, const Row &row) const
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_columns[c].tableColumn < 0)
             continue;
-        where += QStringLiteral(" AND ") + Schema::engineIdentifier(m_columns[c].name, engine)
-                 + QStringLiteral(" IS ?");
+        where += QStringLiteral(" AND ") + Schema::engineIdentifier(m_columns[c].name, engine) +
+                 QStringLiteral(" IS ?");
         binds << row.raw[c];
     }
     return where;
@@ -542,10 +564,10 @@ void Query::post()
             marks << QStringLiteral("?");
             binds << bindValue(row.values[c], col);
         }
-        sql = names.isEmpty()
-                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(QStringLiteral(", ")),
+                                         marks.join(QStringLiteral(", ")));
     } else {
         QStringList sets;
         for (int c = 0; c < m_columns.size(); ++c) {
@@ -570,7 +592,8 @@ void Query::post()
         readReturned(q, row);
     q.finish();
     if (!found)
-        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有保存。请刷新后再试。"), sql);
+        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有保存。请刷新后再试。"),
+                      sql);
     setState(State::Browse);
     emit rowChanged(m_current);
 }
@@ -605,12 +628,13 @@ void Query::remove()
     requireCurrent();
     const Engine engine = m_connection.engine();
     QVariantList binds;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ")
-                            .arg(Schema::engineIdentifier(m_baseTable, engine))
-                        + rowIdWhere(binds, m_rows[m_current]);
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE ").arg(Schema::engineIdentifier(m_baseTable, engine)) +
+        rowIdWhere(binds, m_rows[m_current]);
     QSqlQuery q = m_connection.runNative(sql, binds);
     if (q.numRowsAffected() != 1)
-        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有删除。请刷新后再试。"), sql);
+        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有删除。请刷新后再试。"),
+                      sql);
     const int row = m_current;
     m_rows.removeAt(row);
     m_current = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);

@@ -19,7 +19,13 @@ class Query : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Insert, Edit };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Insert,
+        Edit
+    };
     Q_ENUM(State)
 
     struct Column
@@ -64,9 +70,9 @@ public:
     QString baseTable() const { return m_baseTable; }
     bool canModify() const { return !m_baseTable.isEmpty(); }
 
-    QVariant value(QStringView name) const;   // of the current row
+    QVariant value(QStringView name) const; // of the current row
     QVariant value(int row, int column) const;
-    QString text(QStringView name) const;     // display text of the current row's value
+    QString text(QStringView name) const; // display text of the current row's value
     bool isNull(QStringView name) const { return !value(name).isValid(); }
     static QString displayText(const QVariant &value);
 
@@ -83,9 +89,9 @@ public:
     void refresh();
 
 signals:
-    void reset();                  // opened, closed or refreshed
+    void reset(); // opened, closed or refreshed
     void currentChanged(int row);
-    void rowChanged(int row);      // values of a row changed (buffer writes, post, cancel)
+    void rowChanged(int row); // values of a row changed (buffer writes, post, cancel)
     void rowInserted(int row);
     void rowRemoved(int row);
     void stateChanged(Query::State state);
@@ -98,6 +104,21 @@ private:
         QVector<QVariant> rowId;  // the engine's identity of the stored row
     };
 
+public:
+    // The current row with its pending change, taken before a post inside a transaction: when
+    // that transaction is rolled back, restore() makes the set match the stored row again and
+    // leaves the change pending, as if the post had never run.
+    struct RowMark
+    {
+        int row = -1;
+        State state = State::Inactive;
+        Row current;
+        Row backup;
+    };
+    RowMark mark() const;
+    void restore(const RowMark &mark);
+
+private:
     int requireColumn(QStringView name) const;
     void requireCurrent() const;
     void requireModifiable() const;
