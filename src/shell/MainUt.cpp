@@ -14,6 +14,8 @@
 #include "SetDataUt.h"
 #include "SysInfoUt.h"
 #include "Query.h"
+#include "RefundSearchUt.h"
+#include "RefundUt.h"
 #include "RemindUt.h"
 #include "ShellResources.h"
 #include "WindowRegistry.h"
@@ -227,6 +229,12 @@ void TMainFm::wireWindows()
     setOpener(Command::Remind, open([this] { return new TRemindFm(m_ctx, this); }));
     setOpener(Command::HouseManage, open([this] {
                   auto *w = new THouseManageFm(m_ctx, this);
+                  w->setWindowState(w->windowState() | Qt::WindowMaximized);
+                  return w;
+              }));
+    setOpener(Command::Refund, open([this] { return new TRefundFm(m_ctx, this); }));
+    setOpener(Command::RefundSearch, open([this] {
+                  auto *w = new TRefundSearchFm(m_ctx, this);
                   w->setWindowState(w->windowState() | Qt::WindowMaximized);
                   return w;
               }));
