@@ -27,6 +27,7 @@ QDateEdit *datePicker(const char *name, QWidget *parent)
     picker->setObjectName(QLatin1String(name));
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setMinimumWidth(118);
     picker->setEnabled(false);
     return picker;
 }
