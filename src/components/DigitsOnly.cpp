@@ -2,13 +2,13 @@
 
 #include <QLineEdit>
 
-DigitsOnly::DigitsOnly(QObject *parent) : QValidator(parent) {}
+DigitsOnly::DigitsOnly(QObject *parent, bool point) : QValidator(parent), m_point(point) {}
 
 QValidator::State DigitsOnly::validate(QString &input, int &) const
 {
     // ASCII digits only: full-width digits or other scripts' digits would not read as a number.
     for (const QChar c : std::as_const(input)) {
-        if (c < u'0' || c > u'9')
+        if ((c < u'0' || c > u'9') && !(m_point && c == u'.'))
             return Invalid;
     }
     return Acceptable;
@@ -17,4 +17,9 @@ QValidator::State DigitsOnly::validate(QString &input, int &) const
 void DigitsOnly::install(QLineEdit *edit)
 {
     edit->setValidator(new DigitsOnly(edit));
+}
+
+void DigitsOnly::installAmount(QLineEdit *edit)
+{
+    edit->setValidator(new DigitsOnly(edit, true));
 }

@@ -14,6 +14,8 @@
 #include "SetDataUt.h"
 #include "SysInfoUt.h"
 #include "Query.h"
+#include "RefundSearchUt.h"
+#include "RefundUt.h"
 #include "RemindUt.h"
 #include "RentRsUt.h"
 #include "RentUt.h"
@@ -208,6 +210,17 @@ void TMainFm::buildStatusBar()
     }
 }
 
+namespace {
+
+// Browser windows open maximised.
+template <class W> W *maximised(W *window)
+{
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return window;
+}
+
+} // namespace
+
 void TMainFm::wireWindows()
 {
     // One line per task window: windows that are not part of the program yet stay disabled.
@@ -227,17 +240,13 @@ void TMainFm::wireWindows()
     setOpener(Command::Item, open([this] { return new TItemFm(m_ctx, this); }));
     setOpener(Command::FuFeiType, open([this] { return new TFuFeiTypeFm(m_ctx, this); }));
     setOpener(Command::Remind, open([this] { return new TRemindFm(m_ctx, this); }));
-    setOpener(Command::HouseManage, open([this] {
-                  auto *w = new THouseManageFm(m_ctx, this);
-                  w->setWindowState(w->windowState() | Qt::WindowMaximized);
-                  return w;
-              }));
+    setOpener(Command::HouseManage,
+              open([this] { return maximised(new THouseManageFm(m_ctx, this)); }));
     setOpener(Command::Rent, open([this] { return new TRentFm(m_ctx, this); }));
-    setOpener(Command::RentRs, open([this] {
-                  auto *w = new TRentRsFm(m_ctx, this);
-                  w->setWindowState(w->windowState() | Qt::WindowMaximized);
-                  return w;
-              }));
+    setOpener(Command::RentRs, open([this] { return maximised(new TRentRsFm(m_ctx, this)); }));
+    setOpener(Command::Refund, open([this] { return new TRefundFm(m_ctx, this); }));
+    setOpener(Command::RefundSearch,
+              open([this] { return maximised(new TRefundSearchFm(m_ctx, this)); }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(this); }));

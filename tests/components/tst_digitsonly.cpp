@@ -15,25 +15,40 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("amountShown"); // an amount box also takes the point
         QTest::newRow("digits") << "0123456789"
+                                << "0123456789"
                                 << "0123456789";
         QTest::newRow("letters between") << "1a2B3"
+                                         << "123"
                                          << "123";
         QTest::newRow("signs and blanks") << "-1 +2.3,4"
-                                          << "1234";
+                                          << "1234"
+                                          << "12.34";
         QTest::newRow("only others") << "abc !"
+                                     << ""
                                      << "";
         QTest::newRow("leading zeros kept") << "007"
+                                            << "007"
                                             << "007";
+        // Whether the text reads as a number is checked where the amount is used.
+        QTest::newRow("points") << "1.2.3."
+                                << "123"
+                                << "1.2.3.";
     }
     void typing()
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QString, amountShown);
         QLineEdit edit;
         DigitsOnly::install(&edit);
         QTest::keyClicks(&edit, typed);
         QCOMPARE(edit.text(), shown);
+        QLineEdit amount;
+        DigitsOnly::installAmount(&amount);
+        QTest::keyClicks(&amount, typed);
+        QCOMPARE(amount.text(), amountShown);
     }
 
     // Characters that are not keys on a Latin keyboard: full-width and other scripts' digits.

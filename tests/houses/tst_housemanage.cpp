@@ -2,6 +2,7 @@
 #include "HouseDesk.h"
 #include "HouseEditUt.h"
 #include "HouseManageUt.h"
+#include "ListWindow.h"
 #include "SheetReader.h"
 
 #include <QDir>
@@ -47,10 +48,7 @@ class TestHouseManage : public QObject
 private slots:
     void initTestCase()
     {
-        // Exports go to the documents folder: keep them out of the real one.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        ListWindow::keepExportsIn(m_home);
     }
 
     void layout()

@@ -172,7 +172,8 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
     const QList<Command> wired{Command::About,   Command::Exit,      Command::ChangePwd,
                                Command::SysInfo, Command::DataClear, Command::SetData,
                                Command::Remind,  Command::HouseManage, Command::Admin,
-                               Command::Kind,    Command::Item,        Command::FuFeiType};
+                               Command::Kind,    Command::Item,        Command::FuFeiType,
+                               Command::Refund,  Command::RefundSearch};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;

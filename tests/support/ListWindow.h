@@ -7,6 +7,7 @@
 #include "TestContext.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -68,6 +69,21 @@ inline void retype(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     typeIn(edit, text);
+}
+
+// Replaces the text of an editable drop-down by typing, as the operator does.
+inline void retypeCombo(QWidget *w, const char *name, const QString &text)
+{
+    auto *combo = child<QComboBox>(w, name);
+    retype(combo->lineEdit(), text);
+}
+
+// Exports go to the documents folder: keeps them in home, out of the real one.
+inline void keepExportsIn(const QTemporaryDir &home)
+{
+    QVERIFY(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
 }
 
 // Clicks the list line showing the query row.
