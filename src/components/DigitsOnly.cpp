@@ -1,6 +1,7 @@
 #include "DigitsOnly.h"
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 DigitsOnly::DigitsOnly(QObject *parent) : QValidator(parent) {}
 
@@ -17,4 +18,10 @@ QValidator::State DigitsOnly::validate(QString &input, int &) const
 void DigitsOnly::install(QLineEdit *edit)
 {
     edit->setValidator(new DigitsOnly(edit));
+}
+
+void DigitsOnly::installAmount(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,4})?")), edit));
 }

@@ -17,4 +17,6 @@ public:
 
     // Installs a filter owned by the edit.
     static void install(QLineEdit *edit);
+    // Amount boxes: digits with at most one point and four decimals, as the currency holds them.
+    static void installAmount(QLineEdit *edit);
 };

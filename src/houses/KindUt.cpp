@@ -1,6 +1,7 @@
 #include "KindUt.h"
 
 #include "DataGrid.h"
+#include "DigitsOnly.h"
 #include "EditToolBar.h"
 #include "FieldBinding.h"
 #include "Query.h"
@@ -11,17 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
-
-// A rate or rent: digits with at most one point and four decimals, as the currency holds them.
-void amountOnly(QLineEdit *edit)
-{
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,4})?")), edit));
-}
 
 QLabel *boxLabel(const QString &text, bool required, QWidget *parent)
 {
@@ -80,7 +73,7 @@ TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
         *b.box = edit;
     }
     for (QLineEdit *rate : {m_power, m_rent, m_water})
-        amountOnly(rate);
+        DigitsOnly::installAmount(rate);
 
     auto *body = new QHBoxLayout;
     body->addWidget(m_grid, 1);

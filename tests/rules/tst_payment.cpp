@@ -51,22 +51,9 @@ class TestPayment : public QObject
         return r;
     }
 
-    // The columns of every row a select returns, as display texts ("<null>" for null).
     static QStringList rows(Connection &c, const QString &select, const QStringList &columns)
     {
-        Query q(c);
-        q.setSql(select);
-        q.open();
-        QStringList out;
-        for (int row = 0; row < q.rowCount(); ++row) {
-            QStringList line;
-            for (const QString &col : columns) {
-                const QVariant v = q.value(row, q.columnIndex(col));
-                line << (v.isValid() ? Query::displayText(v) : QStringLiteral("<null>"));
-            }
-            out << line.join(u'|');
-        }
-        return out;
+        return TestDatabase::rowTexts(c, select, columns);
     }
     static QStringList tenancies(Connection &c)
     {
