@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -119,6 +120,31 @@ private slots:
         lookUp(w, "999");
         QVERIFY(t.prompts.verify());
         QCOMPARE(text(w, "Edit12"), QStringLiteral("102"));
+        delete w;
+    }
+
+    // What the operator cannot change is disabled or read-only, and its label greyed.
+    void layout()
+    {
+        TestContext t(Engine::SQLite);
+        TJiaoFeiFm *w = openWindow(t);
+        QStringList disabled, greyed;
+        for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+            if (!e->isEnabled())
+                disabled << e->objectName();
+        }
+        for (QLabel *l : w->findChildren<QLabel *>()) {
+            if (!l->isEnabled())
+                greyed << l->text();
+        }
+        disabled.sort();
+        greyed.sort();
+        QCOMPARE(disabled,
+                 sorted({"Edit10", "Edit13", "Edit15", "Edit16", "Edit2", "Edit3", "Edit5"}));
+        QCOMPARE(greyed, sorted({"承租人", "房屋类型", "房号", "上次电表数", "上次水表数",
+                                 "电费(每度)", "水费(每吨)"}));
+        QVERIFY(box(w, "Edit12")->isReadOnly());
+        QVERIFY(child<QComboBox>(w, "ComboBox1")->lineEdit()->isReadOnly());
         delete w;
     }
 

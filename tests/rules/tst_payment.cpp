@@ -57,7 +57,7 @@ class TestPayment : public QObject
     }
     static QStringList tenancies(Connection &c)
     {
-        return rows(c, QStringLiteral("select * from 出租表 order by 房号"),
+        return rows(c, QStringLiteral("select * from 出租表 order by 房号, zDate"),
                     {"房号", "qDate", "zDate", "最新交费日期", "电数", "水数", "房租"});
     }
     static QStringList charges(Connection &c)
@@ -158,6 +158,21 @@ private slots:
         Rules::PayRequest r = request();
         r.houseNo = "201";
         QVERIFY_THROWS_EXCEPTION(Rules::PaymentConflict, Rules::pay(*t.connection, r));
+        QCOMPARE(charges(*t.connection).size(), 1);
+    }
+
+    void twoTenancies_data() { TestDatabase::engineRows(); }
+    // A house let twice by mistake: the payment moves one tenancy on, as the lookup showed one.
+    void twoTenancies()
+    {
+        QFETCH(Engine, engine);
+        TestContext t(engine);
+        addTenancy(*t.connection, "101", "2024-01-31", 100, 20);
+        addTenancy(*t.connection, "101", "2024-01-31", 100, 20);
+        QVERIFY(Rules::pay(*t.connection, request()));
+        QCOMPARE(tenancies(*t.connection),
+                 (QStringList{"101|2024-01-01|2024-01-31|2024-01-01|100|20|800",
+                              "101|2024-02-01|2024-02-29|2024-02-03|120|23|800"}));
         QCOMPARE(charges(*t.connection).size(), 1);
     }
 
