@@ -1,6 +1,7 @@
 #include "DigitsOnly.h"
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 DigitsOnly::DigitsOnly(QObject *parent, bool point) : QValidator(parent), m_point(point) {}
 
@@ -19,7 +20,13 @@ void DigitsOnly::install(QLineEdit *edit)
     edit->setValidator(new DigitsOnly(edit));
 }
 
-void DigitsOnly::installAmount(QLineEdit *edit)
+void DigitsOnly::installDigitsAndPoint(QLineEdit *edit)
 {
     edit->setValidator(new DigitsOnly(edit, true));
+}
+
+void DigitsOnly::installAmount(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,4})?")), edit));
 }

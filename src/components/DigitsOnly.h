@@ -18,7 +18,10 @@ public:
 
     // Installs a filter owned by the edit.
     static void install(QLineEdit *edit);
-    // Digits and '.'.
+    // Digits and any number of points (a refund's amount box); the refund checks the number.
+    static void installDigitsAndPoint(QLineEdit *edit);
+    // Money boxes: digits with at most one point and four decimals, as the currency holds them
+    // (a digits-only box would turn a typed 800.5 into 8005).
     static void installAmount(QLineEdit *edit);
 
 private:

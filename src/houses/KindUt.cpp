@@ -1,7 +1,7 @@
 #include "KindUt.h"
 
-#include "AmountOnly.h"
 #include "DataGrid.h"
+#include "DigitsOnly.h"
 #include "EditToolBar.h"
 #include "FieldBinding.h"
 #include "Query.h"
@@ -73,7 +73,7 @@ TKindFm::TKindFm(AppContext &ctx, QWidget *parent)
         *b.box = edit;
     }
     for (QLineEdit *rate : {m_power, m_rent, m_water})
-        AmountOnly::install(rate);
+        DigitsOnly::installAmount(rate);
 
     auto *body = new QHBoxLayout;
     body->addWidget(m_grid, 1);

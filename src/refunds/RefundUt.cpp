@@ -55,7 +55,7 @@ TRefundFm::TRefundFm(AppContext &ctx, QWidget *parent)
         {Rules::depositRefundItem(), QStringLiteral("退租金"), QStringLiteral("其他")});
     m_item->setCurrentIndex(0);
     m_amount = lineBox("Edit2", this);
-    DigitsOnly::installAmount(m_amount);
+    DigitsOnly::installDigitsAndPoint(m_amount);
     m_name = lineBox("Edit3", this);
     m_idNumber = lineBox("Edit4", this);
     m_remarks = new QPlainTextEdit(this);

@@ -10,6 +10,7 @@
 #include "FuFeiTypeUt.h"
 #include "HouseManageUt.h"
 #include "ItemUt.h"
+#include "JiaoFeiUt.h"
 #include "KindUt.h"
 #include "SetDataUt.h"
 #include "SysInfoUt.h"
@@ -239,6 +240,7 @@ void TMainFm::wireWindows()
     setOpener(Command::Kind, open([this] { return new TKindFm(m_ctx, this); }));
     setOpener(Command::Item, open([this] { return new TItemFm(m_ctx, this); }));
     setOpener(Command::FuFeiType, open([this] { return new TFuFeiTypeFm(m_ctx, this); }));
+    setOpener(Command::JiaoFei, open([this] { return new TJiaoFeiFm(m_ctx, this); }));
     setOpener(Command::Remind, open([this] { return new TRemindFm(m_ctx, this); }));
     setOpener(Command::HouseManage,
               open([this] { return maximised(new THouseManageFm(m_ctx, this)); }));

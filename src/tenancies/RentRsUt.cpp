@@ -4,6 +4,7 @@
 #include "Dates.h"
 #include "DbError.h"
 #include "ExportToExcel.h"
+#include "JiaoFeiUt.h"
 #include "Query.h"
 #include "RentRsEditUt.h"
 #include "Tenancy.h"
@@ -17,10 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#if __has_include("JiaoFeiUt.h")
-#include "JiaoFeiUt.h"
-#define QUENLOR_HAS_FEE_COLLECTION 1
-#endif
 
 namespace {
 
@@ -30,7 +27,6 @@ constexpr int PanelHeight = 113;
 // Hands the house over to the fee collection window, which looks its tenancy up when shown.
 void collectFees(AppContext &ctx, QWidget *parent, const QString &houseNo)
 {
-#ifdef QUENLOR_HAS_FEE_COLLECTION
     if (TJiaoFeiFm *open = ctx.windows.find<TJiaoFeiFm>())
         open->setPassedHouseNo(houseNo);
     openTaskWindow<TJiaoFeiFm>(ctx.windows, ctx.prompts, parent, [&ctx, parent, houseNo] {
@@ -38,11 +34,6 @@ void collectFees(AppContext &ctx, QWidget *parent, const QString &houseNo)
         w->setPassedHouseNo(houseNo);
         return w;
     });
-#else
-    Q_UNUSED(ctx);
-    Q_UNUSED(parent);
-    Q_UNUSED(houseNo);
-#endif
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "RentUt.h"
 
-#include "AmountOnly.h"
 #include "Dates.h"
 #include "DigitsOnly.h"
 #include "Query.h"
@@ -93,7 +92,7 @@ TRentFm::TRentFm(AppContext &ctx, QWidget *parent)
     DigitsOnly::install(m_power);
     DigitsOnly::install(m_water);
     for (QLineEdit *amount : {m_rent, m_sanitation, m_deposit, m_heating, m_parking})
-        AmountOnly::install(amount);
+        DigitsOnly::installAmount(amount);
 
     auto *left = new QGridLayout(house);
     const auto row = [](QGridLayout *grid, int r, QLabel *l, QWidget *w) {

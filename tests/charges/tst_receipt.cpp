@@ -1,4 +1,4 @@
-#include "../components/PdfText.h"
+#include "PdfText.h"
 #include "ErrorGuard.h"
 #include "Query.h"
 #include "ReceiptTemplates.h"

@@ -15,40 +15,60 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("amountShown"); // an amount box also takes the point
+        QTest::addColumn<QString>("pointShown"); // a refund's amount box also takes points
+        QTest::addColumn<QString>("moneyShown"); // a money box: one point, four decimals
         QTest::newRow("digits") << "0123456789"
+                                << "0123456789"
                                 << "0123456789"
                                 << "0123456789";
         QTest::newRow("letters between") << "1a2B3"
                                          << "123"
+                                         << "123"
                                          << "123";
         QTest::newRow("signs and blanks") << "-1 +2.3,4"
                                           << "1234"
+                                          << "12.34"
                                           << "12.34";
         QTest::newRow("only others") << "abc !"
                                      << ""
+                                     << ""
                                      << "";
         QTest::newRow("leading zeros kept") << "007"
+                                            << "007"
                                             << "007"
                                             << "007";
         // Whether the text reads as a number is checked where the amount is used.
         QTest::newRow("points") << "1.2.3."
                                 << "123"
-                                << "1.2.3.";
+                                << "1.2.3."
+                                << "1.23";
+        QTest::newRow("fifth decimal") << "800.12345"
+                                       << "80012345"
+                                       << "800.12345"
+                                       << "800.1234";
+        QTest::newRow("rent with half") << "800.5"
+                                        << "8005"
+                                        << "800.5"
+                                        << "800.5";
     }
     void typing()
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        QFETCH(QString, amountShown);
+        QFETCH(QString, pointShown);
+        QFETCH(QString, moneyShown);
         QLineEdit edit;
         DigitsOnly::install(&edit);
         QTest::keyClicks(&edit, typed);
         QCOMPARE(edit.text(), shown);
-        QLineEdit amount;
-        DigitsOnly::installAmount(&amount);
-        QTest::keyClicks(&amount, typed);
-        QCOMPARE(amount.text(), amountShown);
+        QLineEdit points;
+        DigitsOnly::installDigitsAndPoint(&points);
+        QTest::keyClicks(&points, typed);
+        QCOMPARE(points.text(), pointShown);
+        QLineEdit money;
+        DigitsOnly::installAmount(&money);
+        QTest::keyClicks(&money, typed);
+        QCOMPARE(money.text(), moneyShown);
     }
 
     // Characters that are not keys on a Latin keyboard: full-width and other scripts' digits.

@@ -169,11 +169,11 @@ void TestMainWindow::menus()
 void TestMainWindow::entriesWithoutWindowsAreDisabled()
 {
     // Hidden entries cannot be invoked either way; of the shown ones only these have windows.
-    const QList<Command> wired{Command::About,   Command::Exit,      Command::ChangePwd,
-                               Command::SysInfo, Command::DataClear, Command::SetData,
+    const QList<Command> wired{Command::About,   Command::Exit,        Command::ChangePwd,
+                               Command::SysInfo, Command::DataClear,   Command::SetData,
                                Command::Remind,  Command::HouseManage, Command::Admin,
                                Command::Kind,    Command::Item,        Command::FuFeiType,
-                               Command::Refund,  Command::RefundSearch};
+                               Command::Refund,  Command::RefundSearch, Command::JiaoFei, Command::Rent, Command::RentRs};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;
@@ -184,7 +184,8 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
     const QList<QToolButton *> buttons = m_main->toolButtons();
     QCOMPARE(buttons.size(), 6);
     QVERIFY(buttons[0]->isEnabled()); // 房屋管理
-    for (int i = 1; i < 5; ++i)
+    QVERIFY(buttons[2]->isEnabled()); // 交费
+    for (int i : {1, 3, 4})
         QVERIFY(!buttons[i]->isEnabled());
     QVERIFY(buttons[5]->isEnabled());
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -34,6 +35,10 @@ public:
     static void engineRows();
     // Rows a select (in the connection's dialect) returns.
     static int rowCount(Connection &connection, const QString &select);
+    // The named columns of every row a select returns, "|"-joined display texts ("<null>" for
+    // null).
+    static QStringList rowTexts(Connection &connection, const QString &select,
+                                const QStringList &columns);
     static QString serverConnectionString(); // QUENLOR_TEST_PG, empty when unset
     static bool serverRequired();            // CI is set
 

@@ -1,4 +1,5 @@
 #include "RentRsEditUt.h"
+#include "JiaoFeiUt.h"
 #include "RentRsUt.h"
 #include "TenancyDesk.h"
 
@@ -169,6 +170,30 @@ private slots:
         click(w, "Button6");
         click(w, "Button3");
         QVERIFY(t.prompts.verify());
+        delete w;
+    }
+
+    void payHandOver_data() { engineDialectRows(); }
+    // 交费 hands the current row's house to fee collection, which looks its tenancy up at once.
+    void payHandOver()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, dbKind);
+        TestContext t(engine, dbKind);
+        addTenancy(t, "101", "张三", QDate(2024, 3, 5));
+        addTenancy(t, "102", "李四", QDate(2024, 3, 5));
+        t.execute(QStringLiteral("update 出租表 set 供暖费=0,卫生费=0,停车费=0"));
+        TRentRsFm *w = openBrowser(t);
+        search(w, "房号", "102");
+        t.prompts.expectExec(QStringLiteral("TJiaoFeiFm"));
+        click(w, "Button3");
+        QVERIFY(t.prompts.verify());
+        auto *fee = qobject_cast<TJiaoFeiFm *>(t.prompts.lastExec());
+        QVERIFY(fee);
+        QCOMPARE(box(fee, "Edit1")->text(), QStringLiteral("102"));
+        QCOMPARE(box(fee, "Edit12")->text(), QStringLiteral("102"));
+        QCOMPARE(box(fee, "Edit2")->text(), QStringLiteral("李四"));
+        delete fee;
         delete w;
     }
 
