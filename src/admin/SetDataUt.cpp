@@ -1,6 +1,7 @@
 #include "SetDataUt.h"
 
 #include "AppContext.h"
+#include "ConnectionString.h"
 #include "DbError.h"
 #include "ErrorGuard.h"
 #include "Query.h"
@@ -209,16 +210,19 @@ void TSetDataFm::RadioButton2Click()
 
 void TSetDataFm::Button2Click()
 {
-    // The fields go in exactly as typed; only saving trims them.
-    const QString cs = QStringLiteral("Provider=PostgreSQL;Password=") + m_password->text() +
-                       QStringLiteral(";Persist Security Info=True;User ID=") + m_userName->text() +
-                       QStringLiteral(";Initial Catalog=") + m_database->text() +
-                       QStringLiteral(";Data Source=") + m_serverName->currentText() + u';';
+    // The fields go in as typed (blanks around them are not read as part of them); each is
+    // quoted where it must be, so a ';' or '=' in a password neither cuts it nor adds a key.
+    const auto field = [](const QString &text) { return ConnectionString::quoted(text); };
+    const QString cs = QStringLiteral("Provider=PostgreSQL;Password=") + field(m_password->text()) +
+                       QStringLiteral(";Persist Security Info=True;User ID=") +
+                       field(m_userName->text()) + QStringLiteral(";Initial Catalog=") +
+                       field(m_database->text()) + QStringLiteral(";Data Source=") +
+                       field(m_serverName->currentText()) + u';';
     // A further test starts from a closed connection, so a failure never leaves the earlier
     // server connected under the new string.
     m_testConnection.close();
     m_testConnStr = cs;
-    m_ctx.prompts.message(this, m_testConnStr);
+    m_ctx.prompts.message(this, ConnectionString::masked(m_testConnStr));
 
     Connection::OpenOptions options;
     options.timeoutSeconds = testTimeoutSeconds;
@@ -234,18 +238,19 @@ void TSetDataFm::Button2Click()
 
 void TSetDataFm::Button1Click()
 {
-    IniFile &ini = m_ctx.ini;
+    QList<std::pair<QString, QString>> keys;
     if (m_fileDb->isChecked())
-        ini.writeString(iniSection, QStringLiteral("abc"), QStringLiteral("a"));
+        keys.append({QStringLiteral("abc"), QStringLiteral("a")});
     else if (m_serverDb->isChecked())
-        ini.writeString(iniSection, QStringLiteral("abc"), QStringLiteral("s"));
-    ini.writeString(iniSection, QStringLiteral("ServerName"),
-                    m_serverName->currentText().trimmed());
-    ini.writeString(iniSection, QStringLiteral("DataBaseName"), m_database->text().trimmed());
-    ini.writeString(iniSection, QStringLiteral("UserName"), m_userName->text().trimmed());
-    ini.writeString(iniSection, QStringLiteral("PassWord"), m_password->text().trimmed());
+        keys.append({QStringLiteral("abc"), QStringLiteral("s")});
+    keys.append({QStringLiteral("ServerName"), m_serverName->currentText().trimmed()});
+    keys.append({QStringLiteral("DataBaseName"), m_database->text().trimmed()});
+    keys.append({QStringLiteral("UserName"), m_userName->text().trimmed()});
+    keys.append({QStringLiteral("PassWord"), m_password->text().trimmed()});
     // The tested string, not one composed from the fields as they are now.
-    ini.writeString(iniSection, QStringLiteral("cs"), m_testConnStr.trimmed());
+    keys.append({QStringLiteral("cs"), m_testConnStr.trimmed()});
+    // One write: a failure leaves de.ini as it was, never half the choice.
+    m_ctx.ini.writeStrings(iniSection, keys);
     m_ctx.prompts.message(this, QStringLiteral("软件重启后生效!"));
     close();
 }

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <optional>
 #include <utility>
@@ -12,6 +15,11 @@
 namespace {
 
 const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray utf16LeBom = QByteArrayLiteral("\xFF\xFE");
+const QByteArray utf16BeBom = QByteArrayLiteral("\xFE\xFF");
+
+// How long a write waits for another copy's write to end before it gives up.
+const int lockWaitMs = 10000;
 
 // Only used for a file that has no line end yet; otherwise the file's own style is kept.
 #ifdef Q_OS_WIN
@@ -28,11 +36,62 @@ struct RawLine
     QByteArray eol; // "\n", "\r\n" or empty for a last line without a line end
 };
 
+enum class Encoding
+{
+    Utf8,
+    Gb18030,
+    Utf16Le,
+    Utf16Be
+};
+
+// Lines of a UTF-8 or GB18030 file are its own bytes; those of a UTF-16 file are held as UTF-8
+// and turned back into UTF-16 on write.
 struct Content
 {
-    bool hasBom = false;
+    Encoding encoding = Encoding::Utf8;
+    QByteArray bom;
     QList<RawLine> lines;
 };
+
+// GB18030 comes from ICU where Qt has it; elsewhere the system's code page, which on a Chinese
+// Windows is GBK, the encoding such files are saved in.
+QStringDecoder gbDecoder()
+{
+    QStringDecoder decoder("GB18030");
+    return decoder.isValid() ? std::move(decoder) : QStringDecoder(QStringConverter::System);
+}
+
+QStringEncoder gbEncoder()
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.isValid() ? std::move(encoder) : QStringEncoder(QStringConverter::System);
+}
+
+bool isValidUtf8(const QByteArray &data)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(data);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+QString decodeBody(Encoding encoding, const QByteArray &body)
+{
+    if (encoding == Encoding::Gb18030) {
+        QStringDecoder decoder = gbDecoder();
+        return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+QByteArray encodeBody(Encoding encoding, const QString &text)
+{
+    if (encoding == Encoding::Gb18030) {
+        QStringEncoder encoder = gbEncoder();
+        return encoder.encode(text);
+    }
+    return text.toUtf8();
+}
 
 enum class LineKind
 {
@@ -82,26 +141,54 @@ Content splitContent(QByteArray data)
 {
     Content content;
     if (data.startsWith(utf8Bom)) {
-        content.hasBom = true;
+        content.bom = utf8Bom;
         data.remove(0, utf8Bom.size());
+    } else if (data.startsWith(utf16LeBom) || data.startsWith(utf16BeBom)) {
+        const bool little = data.startsWith(utf16LeBom);
+        content.encoding = little ? Encoding::Utf16Le : Encoding::Utf16Be;
+        content.bom = little ? utf16LeBom : utf16BeBom;
+        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QString text = decoder.decode(QByteArrayView(data).sliced(2));
+        data = text.toUtf8();
+    } else if (!isValidUtf8(data)) {
+        content.encoding = Encoding::Gb18030;
     }
+    // Neither LF nor CR occurs inside a multi-byte character of UTF-8 or GB18030.
     qsizetype pos = 0;
     while (pos < data.size()) {
-        const qsizetype newline = data.indexOf('\n', pos);
-        const qsizetype next = newline < 0 ? data.size() : newline + 1;
-        qsizetype end = newline < 0 ? data.size() : newline;
-        if (end > pos && data.at(end - 1) == '\r')
-            --end;
+        qsizetype end = pos;
+        while (end < data.size() && data.at(end) != '\n' && data.at(end) != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < data.size() && data.at(next) == '\r')
+            ++next;
+        if (next < data.size() && data.at(next) == '\n')
+            ++next;
         content.lines.append({data.mid(pos, end - pos), data.mid(end, next - end)});
         pos = next;
     }
     return content;
 }
 
-ParsedLine parseLine(const QByteArray &body)
+QByteArray joinContent(const Content &content)
+{
+    QByteArray out;
+    for (const RawLine &line : content.lines) {
+        out += line.body;
+        out += line.eol;
+    }
+    if (content.encoding == Encoding::Utf16Le || content.encoding == Encoding::Utf16Be) {
+        QStringEncoder encoder(content.encoding == Encoding::Utf16Le ? QStringConverter::Utf16LE
+                                                                     : QStringConverter::Utf16BE);
+        out = encoder.encode(QString::fromUtf8(out));
+    }
+    return content.bom + out;
+}
+
+ParsedLine parseLine(Encoding encoding, const QByteArray &body)
 {
     ParsedLine parsed;
-    const QString text = QString::fromUtf8(body);
+    const QString text = decodeBody(encoding, body);
     const QStringView line = trimBlanks(text);
     if (line.isEmpty() || line.front() == u';' || line.front() == u'#')
         return parsed;
@@ -139,7 +226,7 @@ std::optional<QString> lookup(const QString &path, const QString &section, const
     const QString wantedKey = trimBlanks(key).toString();
     bool inSection = false;
     for (const RawLine &raw : content.lines) {
-        const ParsedLine line = parseLine(raw.body);
+        const ParsedLine line = parseLine(content.encoding, raw.body);
         if (line.kind == LineKind::Section)
             inSection = sameName(line.name, wantedSection);
         else if (line.kind == LineKind::Key && inSection && sameName(line.name, wantedKey))
@@ -169,6 +256,55 @@ bool isNonZeroInteger(QStringView text)
 bool hasLineBreak(const QString &text)
 {
     return text.contains(u'\n') || text.contains(u'\r');
+}
+
+void setValue(Content &content, const QByteArray &eol, const QString &wantedSection,
+              const QString &wantedKey, const QString &value)
+{
+    const QByteArray valueBytes = encodeBody(content.encoding, value);
+    bool inSection = false;
+    bool inFirstSection = false;
+    qsizetype firstSectionEnd = -1; // last non-blank line of the first matching section
+    for (qsizetype i = 0; i < content.lines.size(); ++i) {
+        RawLine &raw = content.lines[i];
+        const ParsedLine line = parseLine(content.encoding, raw.body);
+        if (line.kind == LineKind::Section) {
+            inSection = sameName(line.name, wantedSection);
+            inFirstSection = inSection && firstSectionEnd < 0;
+            if (inFirstSection)
+                firstSectionEnd = i;
+            continue;
+        }
+        if (inSection && line.kind == LineKind::Key && sameName(line.name, wantedKey)) {
+            // Keep the key and the blanks around '=' as the user wrote them.
+            qsizetype valueStart = raw.body.indexOf('=') + 1;
+            while (valueStart < raw.body.size() &&
+                   (raw.body.at(valueStart) == ' ' || raw.body.at(valueStart) == '\t'))
+                ++valueStart;
+            raw.body = raw.body.left(valueStart) + valueBytes;
+            return;
+        }
+        if (inFirstSection && !isBlankLine(raw.body))
+            firstSectionEnd = i;
+    }
+
+    const QByteArray newKeyLine = encodeBody(content.encoding, wantedKey) + '=' + valueBytes;
+    if (firstSectionEnd >= 0) {
+        RawLine &last = content.lines[firstSectionEnd];
+        if (last.eol.isEmpty())
+            last.eol = eol;
+        content.lines.insert(firstSectionEnd + 1, {newKeyLine, eol});
+        return;
+    }
+    if (!content.lines.isEmpty()) {
+        RawLine &last = content.lines.last();
+        if (last.eol.isEmpty())
+            last.eol = eol;
+        if (!isBlankLine(last.body))
+            content.lines.append({QByteArray(), eol});
+    }
+    content.lines.append({'[' + encodeBody(content.encoding, wantedSection) + ']', eol});
+    content.lines.append({newKeyLine, eol});
 }
 
 IniError writeError(const QString &path, const QString &reason)
@@ -207,17 +343,34 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const QString wantedSection = trimBlanks(section).toString();
-    const QString wantedKey = trimBlanks(key).toString();
+    writeStrings(section, {{key, value}});
+}
 
+void IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    const QString wantedSection = trimBlanks(section).toString();
     // Anything that would not read back as the same section, key and value is refused.
-    if (hasLineBreak(value))
-        throw writeError(m_path, QStringLiteral("值不能包含换行符"));
     if (wantedSection.isEmpty() || hasLineBreak(wantedSection) || wantedSection.contains(u']'))
         throw writeError(m_path, QStringLiteral("节名“%1”无效").arg(section));
-    if (wantedKey.isEmpty() || hasLineBreak(wantedKey) || wantedKey.contains(u'=') ||
-        wantedKey.front() == u'[' || wantedKey.front() == u';' || wantedKey.front() == u'#')
-        throw writeError(m_path, QStringLiteral("键名“%1”无效").arg(key));
+    for (const auto &[key, value] : values) {
+        const QString wantedKey = trimBlanks(key).toString();
+        if (hasLineBreak(value))
+            throw writeError(m_path, QStringLiteral("值不能包含换行符"));
+        if (wantedKey.isEmpty() || hasLineBreak(wantedKey) || wantedKey.contains(u'=') ||
+            wantedKey.front() == u'[' || wantedKey.front() == u';' || wantedKey.front() == u'#')
+            throw writeError(m_path, QStringLiteral("键名“%1”无效").arg(key));
+    }
+
+    // Another copy of the program may be between its read and its write: wait for it, so
+    // that neither write is built on a file the other is about to replace.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockWaitMs)) {
+        if (lock.error() == QLockFile::LockFailedError) {
+            throw IniError(QStringLiteral("配置文件 %1 正被另一个程序写入, 请稍后再试。")
+                               .arg(QDir::toNativeSeparators(m_path)));
+        }
+        throw writeError(m_path, QStringLiteral("无法建立锁文件"));
+    }
 
     QByteArray original;
     QFile in(m_path);
@@ -234,65 +387,14 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     QByteArray eol = nativeEol;
     for (const RawLine &line : std::as_const(content.lines)) {
         if (!line.eol.isEmpty()) {
-            eol = line.eol == "\r\n" ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+            eol = line.eol;
             break;
         }
     }
+    for (const auto &[key, value] : values)
+        setValue(content, eol, wantedSection, trimBlanks(key).toString(), value);
 
-    const QByteArray valueBytes = value.toUtf8();
-    bool replaced = false;
-    bool inSection = false;
-    bool inFirstSection = false;
-    qsizetype firstSectionEnd = -1; // last non-blank line of the first matching section
-    for (qsizetype i = 0; i < content.lines.size(); ++i) {
-        RawLine &raw = content.lines[i];
-        const ParsedLine line = parseLine(raw.body);
-        if (line.kind == LineKind::Section) {
-            inSection = sameName(line.name, wantedSection);
-            inFirstSection = inSection && firstSectionEnd < 0;
-            if (inFirstSection)
-                firstSectionEnd = i;
-            continue;
-        }
-        if (inSection && line.kind == LineKind::Key && sameName(line.name, wantedKey)) {
-            // Keep the key and the blanks around '=' as the user wrote them.
-            qsizetype valueStart = raw.body.indexOf('=') + 1;
-            while (valueStart < raw.body.size() &&
-                   (raw.body.at(valueStart) == ' ' || raw.body.at(valueStart) == '\t'))
-                ++valueStart;
-            raw.body = raw.body.left(valueStart) + valueBytes;
-            replaced = true;
-            break;
-        }
-        if (inFirstSection && !isBlankLine(raw.body))
-            firstSectionEnd = i;
-    }
-
-    const QByteArray newKeyLine = wantedKey.toUtf8() + '=' + valueBytes;
-    if (!replaced && firstSectionEnd >= 0) {
-        RawLine &last = content.lines[firstSectionEnd];
-        if (last.eol.isEmpty())
-            last.eol = eol;
-        content.lines.insert(firstSectionEnd + 1, {newKeyLine, eol});
-    } else if (!replaced) {
-        if (!content.lines.isEmpty()) {
-            RawLine &last = content.lines.last();
-            if (last.eol.isEmpty())
-                last.eol = eol;
-            if (!isBlankLine(last.body))
-                content.lines.append({QByteArray(), eol});
-        }
-        content.lines.append({'[' + wantedSection.toUtf8() + ']', eol});
-        content.lines.append({newKeyLine, eol});
-    }
-
-    QByteArray out;
-    if (content.hasBom)
-        out += utf8Bom;
-    for (const RawLine &line : std::as_const(content.lines)) {
-        out += line.body;
-        out += line.eol;
-    }
+    const QByteArray out = joinContent(content);
 
     // QSaveFile writes a temporary beside the file and renames it over the old one on commit,
     // so a failure or crash leaves the previous file as it was.

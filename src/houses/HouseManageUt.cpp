@@ -164,7 +164,7 @@ void THouseManageFm::Button3Click()
 
 void THouseManageFm::Button4Click()
 {
-    ExportToExcel(m_ctx.prompts, this, *m_query, 0, m_query->columnCount() - 1, windowTitle());
+    ExportToExcel(m_ctx.prompts, this, *m_grid, windowTitle());
 }
 
 void THouseManageFm::Button5Click()

@@ -231,4 +231,94 @@ void checkStructure(QByteArrayView stream, const Globals &globals)
     }
 }
 
+void fitDimensions(QByteArray &stream, bool biff8)
+{
+    struct Fit
+    {
+        qint64 at; // of the DIMENSION record's data
+        quint32 rows;
+        quint32 columns;
+    };
+    QList<Fit> fits;
+    {
+        const QByteArrayView view(stream);
+        RecordStream records(view);
+        int depth = 0;
+        bool inWorksheet = false, seen = false;
+        Fit fit{-1, 0, 0};
+        while (!records.atEnd()) {
+            const qint64 at = records.position();
+            if (depth == 0 && seen) {
+                const QByteArrayView rest = byteSlice(view, at, view.size() - at);
+                if (std::all_of(rest.begin(), rest.end(), [](char c) { return c == 0; }))
+                    break;
+            }
+            const Record r = records.next();
+            if (r.type == RecordBof) {
+                if (depth++ == 0) {
+                    seen = true;
+                    inWorksheet = r.u16(2) == SubstreamWorksheet;
+                    fit = Fit{-1, 0, 0};
+                }
+                continue;
+            }
+            if (r.type == RecordEof) {
+                if (--depth == 0 && inWorksheet && fit.at >= 0)
+                    fits.append(fit);
+                continue;
+            }
+            if (depth != 1 || !inWorksheet)
+                continue;
+            qint64 lastColumn = -1;
+            switch (r.type) {
+            case RecordDimension:
+                fit.at = at + 4;
+                break;
+            case RecordNumber:
+            case RecordRk:
+            case RecordBlank:
+            case RecordBoolErr:
+            case RecordFormula:
+            case RecordLabelSst:
+            case RecordLabel:
+            case RecordRString:
+                lastColumn = r.u16(2);
+                break;
+            case RecordMulRk:
+            case RecordMulBlank:
+                lastColumn = r.u16(r.data.size() - 2);
+                break;
+            default:
+                break;
+            }
+            if (lastColumn >= 0) {
+                fit.rows = qMax(fit.rows, quint32(r.u16(0)) + 1);
+                fit.columns = qMax(fit.columns, quint32(lastColumn) + 1);
+            }
+        }
+    }
+    const auto put16 = [&](qint64 at, quint32 v) {
+        stream[at] = char(v & 0xff);
+        stream[at + 1] = char((v >> 8) & 0xff);
+    };
+    for (Fit f : std::as_const(fits)) {
+        // Never an empty range: a sheet without cells keeps one, as writers declare it.
+        f.rows = qMax<quint32>(f.rows, 1);
+        f.columns = qMax<quint32>(f.columns, 1);
+        if (biff8) { // first row, row after the last, first column, column after the last
+            put16(f.at, 0);
+            put16(f.at + 2, 0);
+            put16(f.at + 4, f.rows & 0xffff);
+            put16(f.at + 6, f.rows >> 16);
+            put16(f.at + 8, 0);
+            put16(f.at + 10, f.columns);
+        } else {
+            put16(f.at, 0);
+            put16(f.at + 2, f.rows);
+            put16(f.at + 4, 0);
+            put16(f.at + 6, f.columns);
+        }
+    }
+}
+
 } // namespace Biff

@@ -2,6 +2,7 @@
 
 #include "BiffRecords.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace Biff {
@@ -11,5 +12,11 @@ namespace Biff {
 // names, the shared strings, and every cell record against the sheet's dimensions, the styles
 // and the strings. Throws SheetFormatError. Not part of the library's interface.
 void checkStructure(QByteArrayView stream, const Globals &globals);
+
+// Shrinks the declared range (DIMENSION) of every worksheet to the cells its records hold.
+// FreeXL sets aside room for each cell of the declared range, so a sheet that declares all
+// 65536 rows and 256 columns would cost hundreds of megabytes whatever it holds. Call after
+// checkStructure.
+void fitDimensions(QByteArray &stream, bool biff8);
 
 } // namespace Biff

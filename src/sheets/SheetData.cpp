@@ -2,6 +2,7 @@
 
 #include "CellText.h"
 #include "SheetError.h"
+#include "SheetFormatError.h"
 
 const SheetData::Cell *SheetData::cell(int row, int column) const
 {
@@ -34,6 +35,10 @@ void SheetData::setCell(int row, int column, CellKind kind, const QString &text)
 {
     if (kind == CellKind::Empty || row < 1 || column < 1)
         return;
+    if (m_cells.size() >= MaxCells && !m_cells.contains(key(row, column))) {
+        throw SheetFormatError{SheetFormatError::TooLarge,
+                               QStringLiteral("有值的单元格超过了%1万个").arg(MaxCells / 10000)};
+    }
     m_cells.insert(key(row, column), Cell{kind, text});
     if (m_lastRow == 0) {
         m_firstRow = m_lastRow = row;

@@ -25,6 +25,10 @@ enum class CellKind
 class SheetData
 {
 public:
+    // More cells with values than any sheet this program imports holds: a workbook beyond it is
+    // refused rather than filling the memory.
+    static constexpr int MaxCells = 1000000;
+
     SheetData() = default;
 
     QString fileName() const { return m_fileName; }
@@ -32,6 +36,8 @@ public:
     int columnCount() const { return m_lastColumn; }
     int firstRow() const { return m_firstRow; }
     int firstColumn() const { return m_firstColumn; }
+    // How many cells hold a value: what reading the sheet cost, whatever its declared range.
+    int cellCount() const { return int(m_cells.size()); }
 
     CellKind kind(int row, int column) const;
     // The cell's value converted to text (see CellKind), untrimmed; empty for an empty cell or a
@@ -39,7 +45,8 @@ public:
     // Unreadable cell: such a cell is never taken for an empty one.
     QString text(int row, int column) const;
 
-    // Used by the readers while filling the sheet; a cell of kind Empty is not stored.
+    // Used by the readers while filling the sheet; a cell of kind Empty is not stored. Throws
+    // SheetFormatError (too large) for a cell beyond MaxCells.
     void setCell(int row, int column, CellKind kind, const QString &text);
     void setFileName(const QString &name) { m_fileName = name; }
 

@@ -324,6 +324,18 @@ std::filesystem::path fsPath(const QString &path)
 
 void SheetExport::writeQuery(Query &rows, int first, int last, const QString &path)
 {
+    write(rows, nullptr, first, last, path);
+}
+
+void SheetExport::writeRows(Query &rows, const QList<int> &order, int first, int last,
+                            const QString &path)
+{
+    write(rows, &order, first, last, path);
+}
+
+void SheetExport::write(Query &rows, const QList<int> *order, int first, int last,
+                        const QString &path)
+{
     const QString fileName = QFileInfo(path).fileName();
     const int columnCount = last - first + 1;
     if (first < 0 || last >= rows.columnCount() || columnCount < 0)
@@ -331,12 +343,21 @@ void SheetExport::writeQuery(Query &rows, int first, int last, const QString &pa
                              .arg(fileName)
                              .arg(first)
                              .arg(last));
-    if (columnCount > CellText::MaxColumns || qint64(rows.rowCount()) + 1 > CellText::MaxRows)
+    const int rowCount = order ? int(order->size()) : rows.rowCount();
+    if (order) {
+        for (int row : *order) {
+            if (row < 0 || row >= rows.rowCount())
+                throw SheetError(QStringLiteral("导出到Excel文件“%1”时出错：第 %2 行不存在。")
+                                     .arg(fileName)
+                                     .arg(row + 1));
+        }
+    }
+    if (columnCount > CellText::MaxColumns || qint64(rowCount) + 1 > CellText::MaxRows)
         throw SheetError(
             QStringLiteral("导出到Excel文件“%1”时出错：共有%2行、%3列，超过了Excel工作表的上限"
                            "（%4行、%5列）。")
                 .arg(fileName)
-                .arg(rows.rowCount())
+                .arg(rowCount)
                 .arg(columnCount)
                 .arg(CellText::MaxRows - 1)
                 .arg(CellText::MaxColumns));
@@ -360,12 +381,21 @@ void SheetExport::writeQuery(Query &rows, int first, int last, const QString &pa
     for (int c = 0; c < columnCount; ++c)
         writer.header(lxw_col_t(c), rows.columnName(first + c));
     lxw_row_t sheetRow = 1;
-    while (!rows.eof()) {
-        const int row = rows.recNo();
+    const auto writeRow = [&](int row) {
         for (int c = 0; c < columnCount; ++c)
             writer.cell(sheetRow, lxw_col_t(c), rows.value(row, first + c));
         ++sheetRow;
+    };
+    if (order) {
+        for (int row : *order)
+            writeRow(row);
+        rows.last();
         rows.next();
+    } else {
+        while (!rows.eof()) {
+            writeRow(rows.recNo());
+            rows.next();
+        }
     }
     writer.fitColumns();
     writer.check(book.close());

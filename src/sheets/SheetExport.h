@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Query;
@@ -24,4 +25,12 @@ public:
     // on any failure `path` is left as it was and SheetError carries a Chinese message. A pending
     // insert or edit of the query is posted first, as any move does, and may throw DbError.
     static void writeQuery(Query &rows, int first, int last, const QString &path);
+    // The same for the given rows (indexes into the result set) in the given order, as a list
+    // shows them after its own filters and sorting. The query is left at its end as well.
+    static void writeRows(Query &rows, const QList<int> &order, int first, int last,
+                          const QString &path);
+
+private:
+    static void write(Query &rows, const QList<int> *order, int first, int last,
+                      const QString &path);
 };

@@ -23,7 +23,9 @@ QString messageFor(const SheetFormatError &e, const QString &file)
         return QStringLiteral("文件“%1”有密码保护，无法读取。请在Excel中取消密码后再试。")
             .arg(file);
     case SheetFormatError::TooLarge:
-        return QStringLiteral("文件“%1”的内容太大，无法读取。").arg(file);
+        return QStringLiteral("文件“%1”的内容太大，无法读取%2。请删去其中不需要的行、列和格式，"
+                              "或把数据分到几个文件里再试。")
+            .arg(file, detail);
     case SheetFormatError::Unsupported:
         return QStringLiteral("文件“%1”的格式不受支持%2，请在Excel中另存为.xlsx后再试。")
             .arg(file, detail);

@@ -224,6 +224,7 @@ SheetData XlsReader::read(QByteArrayView data)
     if (chosen < 0)
         throw SheetFormatError{SheetFormatError::NotWorkbook, QStringLiteral("工作簿中没有工作表")};
     checkStructure(stream, globals);
+    fitDimensions(stream, globals.biff8);
     const auto overrides = SheetScan(globals).scan(stream, globals.sheets[chosen].position);
 
     // FreeXL gets a container of our making around the checked stream: it never sees the file's

@@ -159,7 +159,8 @@ std::unique_ptr<ZipArchive::Reader> ZipArchive::open(const QString &name)
         throw SheetFormatError{SheetFormatError::Unsupported,
                                QStringLiteral("压缩方式 %1").arg(e.method)};
     if (e.size > m_budget)
-        throw SheetFormatError{SheetFormatError::TooLarge, QString()};
+        throw SheetFormatError{SheetFormatError::TooLarge,
+                               QStringLiteral("解压后超过%1MB").arg(MaxInflated >> 20)};
     m_budget -= e.size;
 
     const qint64 local = e.localOffset;

@@ -36,6 +36,12 @@ QString composed(const QString &server, const QString &database, const QString &
         .arg(password, user, database, server);
 }
 
+// What 测试 shows of that string: the password never.
+QString shown(const QString &server, const QString &database, const QString &user)
+{
+    return composed(server, database, user, QStringLiteral("******"));
+}
+
 bool serverAvailable()
 {
     return TestDatabase::engines().contains(Engine::PostgreSQL);
@@ -217,8 +223,8 @@ private slots:
         QCOMPARE(desk.iniBytes(), installedIni());
     }
 
-    // A failed test shows the string with the fields as typed (blanks and password in plain
-    // text), then "连接失败" only; 保存 stays disabled.
+    // A failed test shows the string with the fields as typed (blanks kept, the password
+    // masked), then "连接失败" only; 保存 stays disabled.
     void testFails()
     {
         AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
@@ -229,7 +235,8 @@ private slots:
              QStringLiteral("p w"));
         const QString cs = composed(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"),
                                     QStringLiteral("u"), QStringLiteral("p w"));
-        desk.prompts.expectMessage(cs);
+        desk.prompts.expectMessage(
+            shown(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"), QStringLiteral("u")));
         desk.prompts.expectMessage(QStringLiteral("连接失败"));
         w.click("Button2");
         QVERIFY(desk.prompts.verify());
@@ -259,7 +266,7 @@ private slots:
         const QString typedServer = u' ' + srv.address + u' ';
         fill(w, typedServer, catalogOf(target), srv.user, srv.password);
         const QString cs = composed(typedServer, catalogOf(target), srv.user, srv.password);
-        desk.prompts.expectMessage(cs);
+        desk.prompts.expectMessage(shown(typedServer, catalogOf(target), srv.user));
         desk.prompts.expectMessage(QStringLiteral("连接成功!"));
         w.click("Button2");
         QVERIFY(desk.prompts.verify());
@@ -306,7 +313,7 @@ private slots:
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, srv.address, catalogOf(target), srv.user, srv.password);
         const QString cs = composed(srv.address, catalogOf(target), srv.user, srv.password);
-        desk.prompts.expectMessage(cs);
+        desk.prompts.expectMessage(shown(srv.address, catalogOf(target), srv.user));
         desk.prompts.expectMessage(QStringLiteral("连接成功!"));
         w.click("Button2");
         QVERIFY(desk.prompts.verify());
@@ -334,6 +341,75 @@ private slots:
         QVERIFY(desk.prompts.verify());
         QCOMPARE(desk.iniValue("abc"), QStringLiteral("a"));
         QCOMPARE(desk.iniValue("cs"), cs);
+    }
+
+    // Whatever a field holds, the tested string reads back as the four fields typed: a ';' or
+    // quote in a password neither cuts it nor smuggles in another key. The message masks it.
+    void fieldsKeptWhole_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected"); // the string, password masked
+        const QString tail = QStringLiteral(";Initial Catalog=house;Data Source=127.0.0.1:1;");
+        const QString plainUser = QStringLiteral(";Persist Security Info=True;User ID=u") + tail;
+        const QString head = QStringLiteral("Provider=PostgreSQL;Password=******");
+        QTest::newRow("semicolon") << "u"
+                                   << "a;b" << head + plainUser;
+        QTest::newRow("user id after a semicolon") << "u"
+                                                   << "x;User ID=postgres" << head + plainUser;
+        QTest::newRow("equals") << "u"
+                                << "p=w;" << head + plainUser;
+        QTest::newRow("double quotes") << "u"
+                                       << "\"q\";x" << head + plainUser;
+        QTest::newRow("single quotes") << "u"
+                                       << "'s';x" << head + plainUser;
+        QTest::newRow("both quotes") << "u"
+                                     << "\"a'b'" << head + plainUser;
+        QTest::newRow("password key in the user")
+            << "u;Password=guess"
+            << "pw"
+            << head + QStringLiteral(";Persist Security Info=True;User ID=\"u;Password=guess\"") +
+                   tail;
+        QTest::newRow("quote in the user")
+            << "'u\""
+            << "pw"
+            << head + QStringLiteral(";Persist Security Info=True;User ID=\"'u\"\"\"") + tail;
+    }
+    void fieldsKeptWhole()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        Shown w(new TSetDataFm(desk.ctx));
+        fill(w, QStringLiteral("127.0.0.1:1"), QStringLiteral("house"), user, password);
+        desk.prompts.expectMessage(expected);
+        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        w.click("Button2");
+        QVERIFY(desk.prompts.verify());
+        const ConnectionString cs = ConnectionString::parse(w->testConnectionString());
+        QCOMPARE(cs.value(QStringLiteral("Password")), password);
+        QCOMPARE(cs.value(QStringLiteral("User ID")), user);
+        QCOMPARE(cs.value(QStringLiteral("Initial Catalog")), QStringLiteral("house"));
+        QCOMPARE(cs.value(QStringLiteral("Data Source")), QStringLiteral("127.0.0.1:1"));
+        QCOMPARE(cs.provider(), QStringLiteral("PostgreSQL"));
+    }
+
+    // 保存 writes all its keys at once: a value de.ini cannot hold refuses the whole save and
+    // leaves the file as it was, not half of the new choice.
+    void saveIsOneWrite()
+    {
+        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        const QByteArray serverIni = installedIni().replace("abc=a", "abc=s");
+        desk.writeIni(serverIni);
+        Shown w(new TSetDataFm(desk.ctx));
+        w.click("RadioButton1");
+        w.child<QLineEdit>("Edit1")->setText(QStringLiteral("other"));
+        w.child<QLineEdit>("Edit3")->setText(QStringLiteral("a\nb"));
+        desk.prompts.expectMessage(); // the file's refusal
+        w.click("Button1");
+        QVERIFY(desk.prompts.verify());
+        QCOMPARE(desk.iniBytes(), serverIni);
     }
 
     // A wrong password on a reachable server fails like an unreachable one.

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +36,26 @@ QByteArray readBytes(const QString &path)
     return file.readAll();
 }
 
+QByteArray encoded(const char *name, const QString &text)
+{
+    QStringEncoder encoder(name);
+    return encoder.encode(text);
+}
+
+// A second copy of the program: writes its keys one at a time, each a read-modify-write.
+int runWriter(const QString &path, const QString &tag, int count)
+{
+    IniFile ini(path);
+    try {
+        for (int i = 0; i < count; ++i)
+            ini.writeString(QStringLiteral("part1"), tag + QString::number(i), QString::number(i));
+    } catch (const IniError &e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestIniFile : public QObject
@@ -60,6 +82,11 @@ private slots:
     void writeFailureKeepsOldFile();
 
     void besideExecutableIgnoresWorkingDirectory();
+
+    void windowsFiles_data();
+    void windowsFiles();
+    void writeStringsIsOneWrite();
+    void twoCopiesLoseNoKey();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("de.ini")); }
@@ -488,5 +515,107 @@ void TestIniFile::besideExecutableIgnoresWorkingDirectory()
              QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
 }
 
-QTEST_GUILESS_MAIN(TestIniFile)
+// Files saved by Windows tools: UTF-16 with its BOM, GBK/GB18030 without one, lines ending in
+// CR alone. Each is read as written, and a write changes only its key, in the file's encoding.
+void TestIniFile::windowsFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("afterWrite");
+
+    const QString text = QString::fromUtf8("[part1]\r\nabc=s\r\nsoftname=房屋租赁\r\n");
+    const QString written = QString::fromUtf8("[part1]\r\nabc=s\r\nsoftname=新名称\r\n");
+    QTest::newRow("utf-16 le") << "\xFF\xFE" + encoded("UTF-16LE", text)
+                               << "\xFF\xFE" + encoded("UTF-16LE", written);
+    QTest::newRow("utf-16 be") << "\xFE\xFF" + encoded("UTF-16BE", text)
+                               << "\xFE\xFF" + encoded("UTF-16BE", written);
+    QTest::newRow("gbk without bom") << encoded("GB18030", text) << encoded("GB18030", written);
+    const QString crText = QString::fromUtf8("[part1]\rabc=s\rsoftname=房屋租赁\r");
+    QTest::newRow("cr alone ends lines")
+        << crText.toUtf8() << QString::fromUtf8("[part1]\rabc=s\rsoftname=新名称\r").toUtf8();
+    QTest::newRow("utf-16 le, cr alone")
+        << "\xFF\xFE" + encoded("UTF-16LE", crText)
+        << "\xFF\xFE" + encoded("UTF-16LE", QString::fromUtf8("[part1]\rabc=s\rsoftname=新名称\r"));
+}
+
+void TestIniFile::windowsFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, afterWrite);
+
+    writeBytes(iniPath(), content);
+    IniFile ini(iniPath());
+    QCOMPARE(ini.readString("part1", "abc"), QStringLiteral("s"));
+    QCOMPARE(ini.readString("part1", "softname"), QString::fromUtf8("房屋租赁"));
+
+    ini.writeString("part1", "softname", QString::fromUtf8("新名称"));
+    QCOMPARE(readBytes(iniPath()), afterWrite);
+    QCOMPARE(ini.readString("part1", "abc"), QStringLiteral("s"));
+    QCOMPARE(ini.readString("part1", "softname"), QString::fromUtf8("新名称"));
+
+    // A new key takes the file's line end and encoding too.
+    ini.writeString("part1", "tel", QString::fromUtf8("电话"));
+    QCOMPARE(ini.readString("part1", "tel"), QString::fromUtf8("电话"));
+    QCOMPARE(ini.readString("part1", "softname"), QString::fromUtf8("新名称"));
+}
+
+void TestIniFile::writeStringsIsOneWrite()
+{
+    const QByteArray original = "[part1]\nabc=a\nPassWord=old\n";
+    writeBytes(iniPath(), original);
+    IniFile ini(iniPath());
+    ini.writeStrings("part1", {{"abc", "s"}, {"ServerName", "srv"}, {"PassWord", "p;w=x"}});
+    QCOMPARE(readBytes(iniPath()), QByteArray("[part1]\nabc=s\nPassWord=p;w=x\nServerName=srv\n"));
+
+    // One bad key refuses the whole write: none of the others lands.
+    QVERIFY_THROWS_EXCEPTION(IniError,
+                             ini.writeStrings("part1", {{"abc", "a"}, {"PassWord", "a\nb"}}));
+    QCOMPARE(ini.readString("part1", "abc"), QStringLiteral("s"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("de.ini")});
+}
+
+// Two copies of the program write different keys at the same time; each write reads the file,
+// changes it and puts it back, so without a lock one copy's file replaces the other's keys.
+void TestIniFile::twoCopiesLoseNoKey()
+{
+    const int count = 150;
+    writeBytes(iniPath(), "[part1]\nabc=a\n");
+    const QStringList tags = {QStringLiteral("w1_"), QStringLiteral("w2_")};
+    QProcess writers[2];
+    for (int k = 0; k < 2; ++k) {
+        writers[k].start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--writer"), iniPath(), tags[k], QString::number(count)});
+        QVERIFY2(writers[k].waitForStarted(), qPrintable(writers[k].errorString()));
+    }
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(writers[k].waitForFinished(120000));
+        QVERIFY2(writers[k].exitStatus() == QProcess::NormalExit && writers[k].exitCode() == 0,
+                 writers[k].readAllStandardError().constData());
+    }
+
+    const IniFile ini(iniPath());
+    QCOMPARE(ini.readString("part1", "abc"), QStringLiteral("a"));
+    QStringList missing;
+    for (const QString &tag : tags) {
+        for (int i = 0; i < count; ++i) {
+            if (ini.readString("part1", tag + QString::number(i), QStringLiteral("-")) !=
+                QString::number(i))
+                missing << tag + QString::number(i);
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("de.ini")});
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--writer"))
+        return runWriter(args[2], args[3], args[4].toInt());
+    TestIniFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_inifile.moc"

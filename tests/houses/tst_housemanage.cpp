@@ -216,6 +216,40 @@ private slots:
         QFile::remove(path);
         delete w;
     }
+
+    // After the grid's own value filter and sorting, the export holds the rows listed, in
+    // the listed order.
+    void excelListedRows()
+    {
+        TestContext t(Engine::SQLite, "a");
+        fill(t);
+        THouseManageFm *w = open(t);
+        DataGrid *grid = w->grid();
+        int houseColumn = -1;
+        for (int c = 0; c < grid->columns().size(); ++c) {
+            if (grid->columns()[c].field == u"房号")
+                houseColumn = c;
+        }
+        QVERIFY(houseColumn >= 0);
+        const QStringList all = grid->filterValues(houseColumn);
+        QVERIFY(all.size() >= 3);
+        const QStringList kept = {all[0], all[2]};
+        grid->setFilter(houseColumn, kept);
+        grid->sortByColumn(houseColumn, Qt::DescendingOrder);
+        t.prompts.expectOpenDocument(true);
+        click(w, "Button4");
+        QVERIFY(t.prompts.verify());
+        const QString path = t.prompts.lastOpenedDocument();
+        const SheetData sheet = SheetReader::read(path);
+        QStringList header, numbers;
+        for (int c = 1; c <= sheet.columnCount(); ++c)
+            header << sheet.text(1, c);
+        for (int r = 2; r <= sheet.rowCount(); ++r)
+            numbers << sheet.text(r, int(header.indexOf("房号")) + 1);
+        QCOMPARE(numbers, (QStringList{kept[1], kept[0]}));
+        QFile::remove(path);
+        delete w;
+    }
 };
 
 QTEST_MAIN(TestHouseManage)

@@ -4,6 +4,7 @@
 #include "SheetFixtures.h"
 #include "SheetReader.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,18 @@ ws = wb.add_sheet('many')
 for r in range(3000):
     ws.write(r, 0, '收费第%d行' % (r + 1)); ws.write(r, 1, 'café %d' % (r + 1)); ws.write(r, 2, (r + 1) * 1.25)
 wb.save(os.path.join(out, 'many.xls'))
+
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('wide')
+ws.write(0, 0, '房号'); ws.write(1, 1, 7)
+path = os.path.join(out, 'wide.xls')
+wb.save(path)
+# Declare every row and column of the sheet, as some writers do: DIMENSION 0..65536 x 0..256.
+import struct
+data = bytearray(open(path, 'rb').read())
+at = data.find(b'\x00\x02\x0e\x00')
+struct.pack_into('<IIHH', data, at + 4, 0, 65536, 0, 256)
+open(path, 'wb').write(data)
 )";
 
 QByteArray readFile(const QString &path)
@@ -293,6 +306,27 @@ private slots:
         QCOMPARE(sheet.text(1, 1), QString());
     }
 
+    // A sheet declaring all 65536 rows and 256 columns costs what its cells do, not what the
+    // range would: read in a process of its own, whose peak memory stays far below the
+    // ~270 MB a cell slot for each declared cell takes.
+    void declaredRangeCostsNothing()
+    {
+#ifdef Q_OS_LINUX
+        QProcess reader;
+        reader.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--peak"), fixture("wide.xls")});
+        QVERIFY(reader.waitForFinished(120000));
+        const QList<QByteArray> out = reader.readAllStandardOutput().trimmed().split(' ');
+        QVERIFY2(reader.exitCode() == 0 && out.size() == 2,
+                 reader.readAllStandardError().constData());
+        QCOMPARE(out[0].toInt(), 2); // cells with values
+        const qint64 peakKb = out[1].toLongLong();
+        QVERIFY2(peakKb > 0 && peakKb < 150 * 1024, out[1].constData());
+#else
+        QSKIP("peak memory is read from /proc");
+#endif
+    }
+
     void activeSheet()
     {
         QCOMPARE(SheetReader::read(fixture("active.xls")).text(1, 1), QStringLiteral("two"));
@@ -368,5 +402,37 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXlsReader)
+// A second process for declaredRangeCostsNothing: reads one workbook, prints its count of
+// cells with values and its peak resident memory in kB.
+int readAndReportPeak(const QString &path)
+{
+    try {
+        const SheetData sheet = SheetReader::read(path);
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 2;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                printf("%d %s\n", sheet.cellCount(),
+                       line.mid(6).trimmed().split(' ').value(0).constData());
+                return 0;
+            }
+        }
+        return 2;
+    } catch (const SheetError &e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--peak"))
+        return readAndReportPeak(args[2]);
+    TestXlsReader test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_xlsreader.moc"

@@ -352,6 +352,58 @@ private slots:
         QCOMPARE(sheet.text(count, 2), QString::number(count));
     }
 
+    // A declared range of the whole sheet, a last row numbered 1048576 and a flood of cells
+    // that hold only a style: the sheet is the few cells with values, nothing more is kept.
+    void hugeDeclaredRange()
+    {
+        QString rows = QStringLiteral("<row r=\"1\">%1<c r=\"B1\"><v>7</v></c></row>")
+                           .arg(inlineCell(QStringLiteral("A1"), QStringLiteral("房号")));
+        for (int r = 2; r <= 2000; ++r) {
+            rows += QStringLiteral("<row r=\"%1\" s=\"1\" customFormat=\"1\">").arg(r);
+            for (const char *column : {"A", "B", "C", "D", "E", "F", "G", "H", "XFD"})
+                rows += QStringLiteral("<c r=\"%1%2\" s=\"1\"/>").arg(QLatin1String(column)).arg(r);
+            rows += QStringLiteral("</row>");
+        }
+        rows += QStringLiteral("<row r=\"3000\"><c r=\"C3000\"><v>9</v></c></row>"
+                               "<row r=\"1048576\" s=\"1\"><c r=\"XFD1048576\" s=\"1\"/></row>");
+        QList<ZipEntry> parts = Fixtures::xlsx(rows, QString(), Styles);
+        for (ZipEntry &e : parts) {
+            if (e.name == u"xl/worksheets/sheet1.xml")
+                e.data.replace("<sheetData>",
+                               "<dimension ref=\"A1:XFD1048576\"/><sheetViews/>"
+                               "<cols><col min=\"1\" max=\"16384\" width=\"9\" style=\"1\"/></cols>"
+                               "<sheetData>");
+        }
+        const SheetData sheet = readParts(parts);
+        QCOMPARE(sheet.cellCount(), 3);
+        QCOMPARE(sheet.rowCount(), 3000);
+        QCOMPARE(sheet.columnCount(), 3);
+        QCOMPARE(sheet.text(1, 1), QStringLiteral("房号"));
+        QCOMPARE(sheet.text(3000, 3), QStringLiteral("9"));
+        QCOMPARE(sheet.kind(1048576, 16384), CellKind::Empty);
+    }
+
+    // More cells with values than an import could ever mean is refused with a message that
+    // says so, before the cells fill the memory.
+    void tooManyCellsRefused()
+    {
+        QString row;
+        for (int c = 1; c <= 1000; ++c)
+            row += QStringLiteral("<c><v>1</v></c>");
+        QString rows;
+        for (int r = 1; r <= SheetData::MaxCells / 1000 + 1; ++r)
+            rows += QStringLiteral("<row>%1</row>").arg(row);
+        const QString path = write(Fixtures::zip(Fixtures::xlsx(rows)));
+        try {
+            const SheetData sheet = SheetReader::read(path);
+            QFAIL(qPrintable(QStringLiteral("read with %1 cells").arg(sheet.cellCount())));
+        } catch (const SheetError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("太大")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("100万")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QFileInfo(path).fileName()), qPrintable(e.message()));
+        }
+    }
+
     // Files that cannot be read give a Chinese message naming the file, never a crash.
     void unreadable_data()
     {
