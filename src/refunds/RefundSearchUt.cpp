@@ -193,7 +193,7 @@ void TRefundSearchFm::run(const QString &condition, const QString &range)
 
 void TRefundSearchFm::Button2Click()
 {
-    ExportToExcel(m_ctx.prompts, this, *m_query, 0, m_query->columnCount() - 1, windowTitle());
+    ExportToExcel(m_ctx.prompts, this, *m_grid, windowTitle());
 }
 
 void TRefundSearchFm::Button3Click()

@@ -172,7 +172,7 @@ void TRentRsFm::Button4Click()
 
 void TRentRsFm::Button5Click()
 {
-    ExportToExcel(m_ctx.prompts, this, *m_query, 0, m_query->columnCount() - 1, windowTitle());
+    ExportToExcel(m_ctx.prompts, this, *m_grid, windowTitle());
 }
 
 void TRentRsFm::Button6Click()
