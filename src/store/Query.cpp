@@ -276,31 +276,54 @@ QVariant Query::convertWrite(const QVariant &v, const Column &column) const
         throw DbError(QStringLiteral("\"%1\" 列的值 \"%2\" 不是有效的%3。")
                           .arg(column.name, displayText(v), typeName(column.type)));
     };
-    if (column.type == LogicalType::Text || column.type == LogicalType::LongText)
-        return isText ? v : QVariant(displayText(v));
+    if (column.type == LogicalType::Text || column.type == LogicalType::LongText) {
+        const QString text = isText ? s : displayText(v);
+        if (const qsizetype bad = SqlTranslator::invalidCharacter(text); bad >= 0)
+            throw DbError(QStringLiteral("\"%1\" 列的文本含有不能保存的字符 (%2),没有写入。")
+                              .arg(column.name, SqlTranslator::invalidCharacterText(text, bad)));
+        return text;
+    }
     if (isText && s.trimmed().isEmpty())
         return QVariant();
     switch (column.type) {
     case LogicalType::Integer:
     case LogicalType::Key: {
+        qlonglong n = 0;
+        bool ok = false;
         if (isText) {
-            bool ok = false;
-            const qlonglong n = s.trimmed().toLongLong(&ok);
-            return ok ? QVariant(n) : refuse();
+            n = s.trimmed().toLongLong(&ok);
+        } else {
+            const int id = v.metaType().id();
+            ok = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+                 id == QMetaType::ULongLong || id == QMetaType::Short;
+            if (id == QMetaType::ULongLong && v.toULongLong() > quint64(Schema::maxInteger))
+                ok = false;
+            n = v.toLongLong();
         }
-        const int id = v.metaType().id();
-        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
-            || id == QMetaType::ULongLong || id == QMetaType::Short)
-            return v.toLongLong();
-        return refuse();
+        if (!ok)
+            return refuse();
+        if (n < Schema::minInteger || n > Schema::maxInteger)
+            throw DbError(QStringLiteral("\"%1\" 列的值 %2 超出了整数的范围 (%3 到 %4)。")
+                              .arg(column.name)
+                              .arg(n)
+                              .arg(Schema::minInteger)
+                              .arg(Schema::maxInteger));
+        return n;
     }
     case LogicalType::Currency:
     case LogicalType::Number: {
+        std::optional<Money> m;
         if (v.metaType() == QMetaType::fromType<Money>())
-            return v;
-        if (const auto m = isText ? Money::parse(s) : moneyOf(v))
-            return QVariant::fromValue(*m);
-        return refuse();
+            m = v.value<Money>();
+        else
+            m = isText ? Money::parse(s) : moneyOf(v);
+        if (!m)
+            return refuse();
+        if (m->units() > Schema::maxAmountUnits || m->units() < -Schema::maxAmountUnits)
+            throw DbError(QStringLiteral("\"%1\" 列的值 %2 超出了能保存的范围 (绝对值最大 %3)。")
+                              .arg(column.name, m->toString(),
+                                   Money::fromUnits(Schema::maxAmountUnits).toString()));
+        return QVariant::fromValue(*m);
     }
     case LogicalType::Date: {
         if (v.metaType().id() == QMetaType::QDate)
@@ -347,7 +370,8 @@ QVariant Query::bindValue(const QVariant &typed, const Column &column) const
         case LogicalType::Key:
             return QVariant(QMetaType::fromType<qlonglong>());
         case LogicalType::Boolean:
-            return pg ? QVariant(QMetaType::fromType<bool>()) : QVariant(QMetaType::fromType<qlonglong>());
+            return pg ? QVariant(QMetaType::fromType<bool>())
+                      : QVariant(QMetaType::fromType<qlonglong>());
         default:
             return QVariant(QMetaType::fromType<QString>());
         }
@@ -515,8 +539,8 @@ QString Query::rowIdWhere(QVariantList &binds, const Row &row) const
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_columns[c].tableColumn < 0)
             continue;
-        where += QStringLiteral(" AND ") + Schema::engineIdentifier(m_columns[c].name, engine)
-                 + QStringLiteral(" IS ?");
+        where += QStringLiteral(" AND ") + Schema::engineIdentifier(m_columns[c].name, engine) +
+                 QStringLiteral(" IS ?");
         binds << row.raw[c];
     }
     return where;
@@ -542,10 +566,10 @@ void Query::post()
             marks << QStringLiteral("?");
             binds << bindValue(row.values[c], col);
         }
-        sql = names.isEmpty()
-                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(QStringLiteral(", ")),
+                                         marks.join(QStringLiteral(", ")));
     } else {
         QStringList sets;
         for (int c = 0; c < m_columns.size(); ++c) {
@@ -570,7 +594,8 @@ void Query::post()
         readReturned(q, row);
     q.finish();
     if (!found)
-        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有保存。请刷新后再试。"), sql);
+        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有保存。请刷新后再试。"),
+                      sql);
     setState(State::Browse);
     emit rowChanged(m_current);
 }
@@ -605,12 +630,13 @@ void Query::remove()
     requireCurrent();
     const Engine engine = m_connection.engine();
     QVariantList binds;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ")
-                            .arg(Schema::engineIdentifier(m_baseTable, engine))
-                        + rowIdWhere(binds, m_rows[m_current]);
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE ").arg(Schema::engineIdentifier(m_baseTable, engine)) +
+        rowIdWhere(binds, m_rows[m_current]);
     QSqlQuery q = m_connection.runNative(sql, binds);
     if (q.numRowsAffected() != 1)
-        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有删除。请刷新后再试。"), sql);
+        throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有删除。请刷新后再试。"),
+                      sql);
     const int row = m_current;
     m_rows.removeAt(row);
     m_current = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);

@@ -7,51 +7,56 @@ using T = LogicalType;
 QList<ColumnDef> tenancyColumns()
 {
     return {
-        {"房号", T::Text},         {"房屋类型", T::Text},     {"承租人", T::Text},
-        {"性别", T::Text},         {"证件", T::Text},         {"证件号码", T::Text},
-        {"电话", T::LongText},     {"工作单位", T::LongText}, {"住址", T::LongText},
-        {"负责人", T::Text},       {"付费类型", T::Text},     {"房租", T::Currency},
-        {"押金", T::Currency},     {"供暖费", T::Currency},   {"卫生费", T::Currency},
-        {"停车费", T::Currency},   {"电数", T::Integer},      {"水数", T::Integer},
+        {"房号", T::Text},         {"房屋类型", T::Text},     {"房租", T::Currency},
+        {"电数", T::Integer},      {"水数", T::Integer},      {"押金", T::Currency},
+        {"供暖费", T::Currency},   {"卫生费", T::Currency},   {"停车费", T::Currency},
+        {"付费类型", T::Text},     {"承租人", T::Text},       {"负责人", T::Text},
+        {"性别", T::Text},         {"电话", T::LongText},     {"工作单位", T::LongText},
+        {"证件", T::Text},         {"证件号码", T::Text},     {"住址", T::LongText},
         {"合同开始日期", T::Date}, {"合同结束日期", T::Date}, {"qDate", T::Date},
-        {"zDate", T::Date},        {"最新交费日期", T::Date}, {"面积", T::Number},
-        {"备注", T::LongText},
+        {"zDate", T::Date},        {"最新交费日期", T::Date}, {"备注", T::LongText},
+        {"面积", T::Number},
     };
 }
 
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
+    // Column order is the order of every export of a table's rows.
     t.append({"房屋表",
               {{"房号", T::Text},
                {"房屋类型", T::Text},
-               {"房租", T::Currency},
-               {"状态", T::Text},
-               {"楼层", T::Number},
-               {"面积", T::Number},
-               {"朝向", T::Text},
                {"电数", T::Integer},
                {"水数", T::Integer},
+               {"楼层", T::Number},
+               {"朝向", T::Text},
                {"配套设施", T::LongText},
-               {"备注", T::LongText}},
+               {"面积", T::Number},
+               {"备注", T::LongText},
+               {"状态", T::Text},
+               {"房租", T::Currency}},
               {"房号"}});
     t.append({"房屋类型",
-              {{"房屋类型", T::Text}, {"电费", T::Currency}, {"水费", T::Currency}, {"房租", T::Currency}},
+              {{"房屋类型", T::Text},
+               {"电费", T::Currency},
+               {"水费", T::Currency},
+               {"房租", T::Currency}},
               {}});
     t.append({"朝向", {{"名称", T::Text}}, {}});
     t.append({"出租表", tenancyColumns(), {"房号", "zDate", "合同结束日期", "证件号码"}});
-    // Check-out copies rows with "insert into del出租表 select * from 出租表": same columns, same order.
+    // Check-out copies rows with "insert into del出租表 select * from 出租表": same columns, same
+    // order.
     t.append({"del出租表", tenancyColumns(), {}});
     t.append({"收费表",
-              {{"id", T::Key},          {"房号", T::Text},       {"承租人", T::Text},
-               {"负责人", T::Text},     {"证件号", T::Text},     {"房屋类型", T::Text},
-               {"项目", T::Text},       {"qDate", T::Date},      {"zDate", T::Date},
-               {"交费日期", T::Date},   {"上次电数", T::Integer}, {"本次电数", T::Integer},
-               {"上次水数", T::Integer}, {"本次水数", T::Integer}, {"电费", T::Currency},
-               {"水费", T::Currency},   {"房租", T::Currency},   {"其他费", T::Currency},
-               {"供暖费", T::Currency}, {"卫生费", T::Currency}, {"停车费", T::Currency},
-               {"合计", T::Currency},   {"状态", T::Text},       {"登记人", T::Text},
-               {"备注", T::LongText}},
+              {{"id", T::Key},           {"房号", T::Text},        {"承租人", T::Text},
+               {"负责人", T::Text},      {"房屋类型", T::Text},    {"项目", T::Text},
+               {"qDate", T::Date},       {"zDate", T::Date},       {"交费日期", T::Date},
+               {"上次电数", T::Integer}, {"本次电数", T::Integer}, {"上次水数", T::Integer},
+               {"本次水数", T::Integer}, {"电费", T::Currency},    {"水费", T::Currency},
+               {"房租", T::Currency},    {"其他费", T::Currency},  {"供暖费", T::Currency},
+               {"卫生费", T::Currency},  {"停车费", T::Currency},  {"合计", T::Currency},
+               {"登记人", T::Text},      {"状态", T::Text},        {"备注", T::LongText},
+               {"证件号", T::Text}},
               {"房号", "交费日期"}});
     t.append({"收费项目", {{"项目", T::Text}}, {}});
     t.append({"付费类型", {{"付费类型", T::Text}, {"天数", T::Integer}, {"月数", T::Integer}}, {}});
@@ -103,7 +108,8 @@ QList<SeedRow> buildSeed()
         int months;
     } payTypes[] = {{"普通", 30, 1}, {"季付", 90, 3}, {"半年付", 180, 6}, {"年付", 365, 12}};
     for (const auto &p : payTypes)
-        s.append({"付费类型", {{"付费类型", QString::fromUtf8(p.name)}, {"天数", p.days}, {"月数", p.months}}});
+        s.append({"付费类型",
+                  {{"付费类型", QString::fromUtf8(p.name)}, {"天数", p.days}, {"月数", p.months}}});
     const struct
     {
         const char *name;
@@ -130,29 +136,51 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString amountLimit()
+{
+    return QStringLiteral("900719925474.0991"); // Schema::maxAmountUnits / 10000
+}
+
 QString sqliteCheck(const QString &col, LogicalType type)
 {
     // A typed engine refuses a value its column cannot hold; these checks do the same on SQLite.
-    // The '+0 days' modifier makes SQLite normalise the date, so 2024-02-30 no longer equals itself.
+    // The '+0 days' modifier makes SQLite normalise the date, so 2024-02-30 no longer equals
+    // itself.
     switch (type) {
     case T::Integer:
-        return QStringLiteral("CHECK (%1 IS NULL OR typeof(%1) = 'integer')").arg(col);
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3))")
+            .arg(col)
+            .arg(Schema::minInteger)
+            .arg(Schema::maxInteger);
     case T::Currency:
     case T::Number:
         // Beyond 2^53 ten-thousandths a double no longer holds every fourth decimal.
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND abs(%1) "
-                              "<= 900719925474.0991))")
-            .arg(col);
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND abs(%1) <= %2))")
+            .arg(col, amountLimit());
     case T::Date:
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND date(%1, '+0 days') IS %1))").arg(col);
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND date(%1, '+0 days') IS %1))")
+            .arg(col);
     case T::DateTime:
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND datetime(%1, '+0 days') IS %1))")
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND datetime(%1, '+0 days') IS %1))")
             .arg(col);
     case T::Boolean:
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 IN (0, 1)))").arg(col);
+        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 IN (0, 1)))")
+            .arg(col);
     default:
         return QString();
     }
+}
+
+// The server holds larger amounts than SQLite can; it is held to the same range.
+QString serverCheck(const QString &col, LogicalType type)
+{
+    if (type == T::Currency || type == T::Number)
+        return QStringLiteral("CHECK (abs(%1) <= %2)").arg(col, amountLimit());
+    return QString();
 }
 
 } // namespace
@@ -197,8 +225,8 @@ const ColumnDef *anyColumn(QStringView name)
         if (!c)
             continue;
         if (found && found->type != c->type) {
-            const bool bothText = (found->type == T::Text || found->type == T::LongText)
-                                  && (c->type == T::Text || c->type == T::LongText);
+            const bool bothText = (found->type == T::Text || found->type == T::LongText) &&
+                                  (c->type == T::Text || c->type == T::LongText);
             if (!bothText)
                 return nullptr;
         }
@@ -270,11 +298,10 @@ QStringList createStatements(Engine engine)
         for (const ColumnDef &c : t.columns) {
             const QString id = engineIdentifier(c.name, engine);
             QString def = id + u' ' + physicalType(c.type, engine);
-            if (engine == Engine::SQLite) {
-                const QString check = sqliteCheck(id, c.type);
-                if (!check.isEmpty())
-                    def += u' ' + check;
-            }
+            const QString check =
+                engine == Engine::SQLite ? sqliteCheck(id, c.type) : serverCheck(id, c.type);
+            if (!check.isEmpty())
+                def += u' ' + check;
             cols << def;
         }
         out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")

@@ -6,10 +6,25 @@
 #include <QStringView>
 #include <QVariant>
 
-enum class Engine { SQLite, PostgreSQL };
+enum class Engine
+{
+    SQLite,
+    PostgreSQL
+};
 
 // The types the program relies on; each engine gets its own physical type for them.
-enum class LogicalType { Text, LongText, Integer, Currency, Number, Date, DateTime, Boolean, Key };
+enum class LogicalType
+{
+    Text,
+    LongText,
+    Integer,
+    Currency,
+    Number,
+    Date,
+    DateTime,
+    Boolean,
+    Key
+};
 
 struct ColumnDef
 {
@@ -51,5 +66,12 @@ QStringList createStatements(Engine engine);
 const QList<SeedRow> &seedRows();
 
 bool isNumeric(LogicalType type);
+
+// What every engine stores exactly, so a value is accepted or refused alike on all of them:
+// integers as a 32-bit server integer, amounts as far as a binary double holds ten-thousandths
+// (2^53 - 1 of them).
+constexpr qint64 minInteger = -2147483648LL;
+constexpr qint64 maxInteger = 2147483647LL;
+constexpr qint64 maxAmountUnits = 9007199254740991LL;
 
 } // namespace Schema

@@ -1,10 +1,10 @@
 #include "Connection.h"
 #include "KindUt.h"
 #include "LgUt.h"
-#include "SetDataUt.h"
 #include "MainUt.h"
 #include "Query.h"
 #include "ScriptedPrompts.h"
+#include "SetDataUt.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemView>
@@ -45,6 +45,8 @@ private slots:
     void pickingAnOperatorClearsThePassword();
     void login_data();
     void login();
+    void bypassUnderOtherKinds_data();
+    void bypassUnderOtherKinds();
     void wrongPasswordSelectsIt();
     void rightsComeFromTheFirstRow();
     void missingRightStopsTheLogin();
@@ -333,6 +335,54 @@ void TestLogin::login()
     QCOMPARE(login->session().curUser, succeeds ? name : QString());
     if (succeeds)
         QVERIFY(login->mainWindow()->isVisible());
+}
+
+void TestLogin::bypassUnderOtherKinds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("or-true in the name") << "1 or 1=1 --"
+                                         << "x";
+    QTest::newRow("or-true in the password") << "qq"
+                                             << "1 or 1=1";
+    QTest::newRow("or-true in both") << "0 or 1=1 or 1"
+                                     << "0 or 1=1";
+    QTest::newRow("quoted or-true") << "x\" or \"1\"=\"1"
+                                    << "x\" or \"1\"=\"1";
+    QTest::newRow("apostrophe or-true") << "x' or '1'='1"
+                                        << "x' or '1'='1";
+}
+
+// Every code but "s" takes the file database's string; under each one a typed name or password
+// must stay a value and never become a condition.
+void TestLogin::bypassUnderOtherKinds()
+{
+    if (m_kind != u"a")
+        QSKIP("the kinds are walked once per engine, in the \"a\" run");
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    for (const char *kind : {"(missing)", "0", "A", "x", "S", ""}) {
+        m_kind = QString::fromLatin1(kind);
+        QFile file(m_iniPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString abc =
+            m_kind == u"(missing)" ? QString() : QStringLiteral("abc=%1\n").arg(m_kind);
+        file.write(
+            QStringLiteral("[part1]\n%1csaccess=%2\n").arg(abc, m_db->connectionString()).toUtf8());
+        file.close();
+        auto login = showLogin();
+        QVERIFY2(login->connection().isOpen(), kind);
+        QCOMPARE(login->connection().dialect().kind(),
+                 m_kind == u"(missing)" ? QStringLiteral("0") : m_kind);
+        m_prompts->expectMessage(kWrong);
+        QVERIFY2(!loginAs(*login, name, password), kind);
+        QVERIFY(m_prompts->verify());
+        // The right name and password still work under the same code.
+        m_prompts->expectExec(QStringLiteral("TMainFm"));
+        QVERIFY2(loginAs(*login, QStringLiteral("qq"), QStringLiteral("6813")), kind);
+        QVERIFY(m_prompts->verify());
+    }
+    m_kind = QStringLiteral("a");
 }
 
 void TestLogin::wrongPasswordSelectsIt()
