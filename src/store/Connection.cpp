@@ -53,12 +53,13 @@ QString unquoted(QString name)
     return name;
 }
 
-// The value a statement gave a column, as far as it can be read from the statement: a bound
-// value of "SET col = ?" or "INSERT (cols) VALUES (?s)", or a literal written after "col=".
-QString valueGiven(const QString &column, const QString &sql, const QVariantList &values)
+// The columns a statement gives values to, with the values, as far as they can be read from
+// it: "INSERT (cols) VALUES (...)" or "col = value" pairs; bound values stand for their "?".
+QList<QPair<QString, QString>> valuesGiven(const QString &sql, const QVariantList &values)
 {
-    auto bound = [&](qsizetype upTo) -> QString {
-        const qsizetype index = sql.left(upTo).count(u'?');
+    QList<QPair<QString, QString>> out;
+    auto bound = [&](qsizetype at) -> QString {
+        const qsizetype index = sql.left(at).count(u'?');
         return index < values.size() ? values[index].toString() : QString();
     };
     static const QRegularExpression insert(
@@ -68,30 +69,23 @@ QString valueGiven(const QString &column, const QString &sql, const QVariantList
     if (m.hasMatch()) {
         const QStringList names = splitList(m.captured(1));
         const QStringList given = splitList(m.captured(2));
+        qsizetype at = m.capturedStart(2);
         for (int i = 0; i < names.size() && i < given.size(); ++i) {
-            if (unquoted(names[i]).compare(column, Qt::CaseInsensitive) != 0)
-                continue;
-            if (given[i] == u"?") {
-                // The i-th "?" of the value list.
-                qsizetype at = m.capturedStart(2);
-                for (int k = 0; k < i; ++k)
-                    at += given[k].size() + 1;
-                return bound(sql.indexOf(u'?', at));
-            }
-            return unquoted(given[i]);
+            at = sql.indexOf(given[i], at);
+            out.append({unquoted(names[i]), given[i] == u"?" ? bound(at) : unquoted(given[i])});
+            at += given[i].size();
         }
-        return QString();
+        return out;
     }
-    const QRegularExpression set(
-        QStringLiteral("[\"\\[]?%1[\"\\]]?\\s*=\\s*('(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|[^\\s,)]+)")
-            .arg(QRegularExpression::escape(column)),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch s = set.match(sql);
-    if (!s.hasMatch())
-        return QString();
-    if (s.captured(1) == u"?")
-        return bound(s.capturedStart(1));
-    return unquoted(s.captured(1));
+    static const QRegularExpression set(
+        QStringLiteral("(\"[^\"]+\"|\\[[^\\]]+\\]|[^\\s,()=<>!]+)\\s*=\\s*('(?:[^']|'')*'|\"(?:[^"
+                       "\"]|\"\")*\"|[^\\s,)]+)"));
+    for (auto it = set.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch s = it.next();
+        out.append({unquoted(s.captured(1)),
+                    s.captured(2) == u"?" ? bound(s.capturedStart(2)) : unquoted(s.captured(2))});
+    }
+    return out;
 }
 
 // The schema column a message names, the longest name first (上次电数 before 电数).
@@ -169,6 +163,14 @@ QString Connection::failureMessage(const QSqlError &error, const QString &sql,
         const QRegularExpressionMatch m = QRegularExpression(pattern).match(text);
         return m.hasMatch() ? m.captured(1) : QString();
     };
+    auto refusedValue = [](const QString &column, const QString &value) {
+        const QString why = QStringLiteral("它不是这一列能保存的类型或超出了范围,没有保存。");
+        if (column.isEmpty())
+            return QStringLiteral("数据库拒绝了值 \"%1\":").arg(value) + why;
+        if (value.isEmpty())
+            return QStringLiteral("\"%1\" 列不能保存这个值:").arg(column) + why;
+        return QStringLiteral("\"%1\" 列不能保存值 \"%2\":").arg(column, value) + why;
+    };
     QString what;
     if (lostServer(error)) {
         what = QStringLiteral("与%1 的连接已断开,这次操作没有完成。请重试:下一次操作会重新连接。")
@@ -184,6 +186,8 @@ QString Connection::failureMessage(const QSqlError &error, const QString &sql,
     } else if (has("readonly database") || code == u"8" || code == u"25006") {
         what = QStringLiteral("%1 是只读的,改动没有保存。请检查这个文件和它所在文件夹的写入权限。")
                    .arg(m_location);
+    } else if (has("not a database") || code == u"26") {
+        what = QStringLiteral("%1 不是数据库文件,或者已经损坏。").arg(m_location);
     } else if (has("disk is full") || code == u"13" || code == u"53100") {
         what = QStringLiteral("磁盘已满,改动没有保存。请腾出磁盘空间后再试。");
     } else if (has("CHECK constraint failed") || code == u"23514") {
@@ -193,18 +197,22 @@ QString Connection::failureMessage(const QSqlError &error, const QString &sql,
                             : columnNamed(text);
         if (column.isEmpty())
             column = columnNamed(text);
-        const QString value = valueGiven(column, sql, values);
-        what =
-            column.isEmpty()
-                ? QStringLiteral(
-                      "数据库拒绝了这个值:它不是这一列能保存的类型或超出了范围,没有保存。")
-            : value.isEmpty()
-                ? QStringLiteral(
-                      "\"%1\" 列不能保存这个值:它不是这一列能保存的类型或超出了范围,没有保存。")
-                      .arg(column)
-                : QStringLiteral(
-                      "\"%1\" 列不能保存值 \"%2\":它不是这一列能保存的类型或超出了范围,没有保存。")
-                      .arg(column, value);
+        QString value;
+        for (const auto &[name, given] : valuesGiven(sql, values)) {
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                value = given;
+        }
+        what = refusedValue(column, value);
+    } else if (pg && (code == u"22P02" || has("invalid input syntax"))) {
+        // The server names the value, not the column: the statement tells which column got it.
+        const QString value =
+            quoted(QStringLiteral("invalid input syntax for type [^:]+: \"(.*)\""));
+        QString column;
+        for (const auto &[name, given] : valuesGiven(sql, values)) {
+            if (given == value)
+                column = Schema::canonicalColumn(name);
+        }
+        what = refusedValue(column, value);
     } else if (code == u"22003" || has("out of range") || has("numeric field overflow")) {
         what = QStringLiteral("数值超出了数据库能保存的范围,没有保存。");
     } else if (has("no such column") || code == u"42703") {
@@ -221,7 +229,8 @@ QString Connection::failureMessage(const QSqlError &error, const QString &sql,
     } else {
         what = QStringLiteral("数据库没有执行这次操作。");
     }
-    return what + u'\n' + text;
+    // The engine's text on one line: the server adds lines of its own (LINE 1:, DETAIL:).
+    return what + u'\n' + text.simplified();
 }
 
 void Connection::open(const QString &connectionString, const OpenOptions &options)

@@ -5,6 +5,9 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -264,6 +267,75 @@ private slots:
             QVERIFY(e.message().contains(u"admin"));
         }
         QVERIFY(!p->database().tables().contains(QStringLiteral("房屋表")));
+    }
+
+    // Init builds beside the target and renames only a complete database into place: a killed
+    // run leaves either no data.db or a complete one, and never a stray file the check takes.
+    void initKilledLeavesNoHalfDatabase()
+    {
+        const QString tool = QStringLiteral(QUENLOR_BIN_DIR "/quenlor-init");
+        for (int delayMs : {0, 5, 15, 30, 60, 120}) {
+            QTemporaryDir dir;
+            const QString target = dir.filePath("data.db");
+            const QString cs = QStringLiteral("Provider=SQLite;Data Source=%1").arg(target);
+            QProcess p;
+            p.start(tool, {cs});
+            QVERIFY(p.waitForStarted());
+            QTest::qSleep(delayMs);
+            p.kill();
+            p.waitForFinished();
+            if (!QFileInfo::exists(target))
+                continue;
+            QProcess check;
+            check.start(tool, {"--check", cs});
+            QVERIFY(check.waitForFinished());
+            QVERIFY2(check.exitCode() == 0,
+                     qPrintable(QStringLiteral("killed after %1 ms: %2")
+                                    .arg(delayMs)
+                                    .arg(QString::fromUtf8(check.readAllStandardError()))));
+        }
+    }
+
+    // An empty file, as an interrupted init of an older version left, is replaced by a complete
+    // database; the check names what a file lacks; a foreign file is refused unchanged.
+    void initReplacesOnlyAnEmptyFile()
+    {
+        const QString tool = QStringLiteral(QUENLOR_BIN_DIR "/quenlor-init");
+        QTemporaryDir dir;
+        const QString target = dir.filePath("data.db");
+        const QString cs = QStringLiteral("Provider=SQLite;Data Source=%1").arg(target);
+        QFile empty(target);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QProcess p;
+        p.start(tool, {"--check", cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"缺少这些表"));
+
+        p.start(tool, {cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        p.start(tool, {"--check", cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"data.db"}));
+
+        const QString other = dir.filePath("other.db");
+        {
+            Connection c;
+            Connection::OpenOptions create;
+            create.createFile = true;
+            c.open(QStringLiteral("Provider=SQLite;Data Source=%1").arg(other), create);
+            c.runNative("CREATE TABLE mine (x INTEGER)");
+        }
+        p.start(tool, {QStringLiteral("Provider=SQLite;Data Source=%1").arg(other)});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"不是本程序的数据库"));
+        Connection c;
+        c.open(QStringLiteral("Provider=SQLite;Data Source=%1").arg(other));
+        QCOMPARE(c.database().tables(), QStringList({"mine"}));
     }
 
     void initTool()
