@@ -105,6 +105,16 @@ QString columnNamed(const QString &text)
     return QString();
 }
 
+// A connection string as the operator may see it: the password hidden.
+QString masked(const QString &connectionString)
+{
+    static const QRegularExpression password(
+        QStringLiteral("(password\\s*=\\s*)(\"(?:[^\"]|\"\")*\"|'(?:[^']|'')*'|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = connectionString;
+    return text.replace(password, QStringLiteral("\\1****"));
+}
+
 } // namespace
 
 Connection::Connection(Dialect dialect)
@@ -135,7 +145,7 @@ QString Connection::locationOf(const QString &connectionString)
                  cs.value(QStringLiteral("Initial Catalog")));
     }
     if (source.isEmpty())
-        return QStringLiteral("连接字符串 \"%1\"").arg(connectionString);
+        return QStringLiteral("连接字符串 \"%1\"").arg(masked(connectionString));
     return QStringLiteral("数据库文件 %1").arg(QFileInfo(source).absoluteFilePath());
 }
 
@@ -281,7 +291,7 @@ void Connection::open(const QString &connectionString, const OpenOptions &option
         m_engine = Engine::PostgreSQL;
     } else if (provider.isEmpty()) {
         throw DbError(QStringLiteral("连接字符串没有指定数据库引擎 (Provider): \"%1\"。")
-                          .arg(connectionString));
+                          .arg(masked(connectionString)));
     } else {
         throw DbError(
             QStringLiteral(

@@ -138,6 +138,24 @@ private slots:
             c.open("Provider=PostgreSQL;Data Source=127.0.0.1:port;Initial Catalog=house"));
     }
 
+    // A refused string is shown to the operator, but never its password.
+    void refusedStringHidesThePassword()
+    {
+        Connection c;
+        for (const char *cs :
+             {"Data Source=x;Password=geheim;User ID=u", "User ID=u;password = 'ge;heim'"}) {
+            try {
+                c.open(QString::fromUtf8(cs));
+                QFAIL("opened");
+            } catch (const DbError &e) {
+                QVERIFY2(!e.message().contains(u"geheim") && !e.message().contains(u"heim"),
+                         qPrintable(e.message()));
+                QVERIFY2(e.message().contains(u"****") && e.message().contains(u"User ID=u"),
+                         qPrintable(e.message()));
+            }
+        }
+    }
+
     // The server ends our session: the operator is told, nothing is repeated behind their back,
     // and the next operation reconnects.
     void serverWentAway()
