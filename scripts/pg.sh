@@ -5,7 +5,8 @@
 # As root the server runs as the unprivileged user postgres; otherwise as the caller.
 set -euo pipefail
 cmd=${1:?start|stop}; dir=${2:?directory}
-bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+# With pipefail a failing ls (no server installed) would end the script before its message.
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
 [ -x "$bin/initdb" ] || { echo "找不到 PostgreSQL 服务器程序 (initdb)。" >&2; exit 1; }
 as=()
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,13 +1,14 @@
 #include "LgUt.h"
 
+#include "BusyCursor.h"
 #include "DbError.h"
 #include "ErrorGuard.h"
 #include "KindUt.h"
 #include "MainUt.h"
 #include "Query.h"
 #include "SetDataUt.h"
-#include "WindowRegistry.h"
 #include "ShellResources.h"
+#include "WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -172,6 +173,7 @@ void TLgFm::FormCreate()
 {
     m_session = SessionValues::fromIni(m_ini);
     m_connection.setDialect(Dialect(m_session.dbKind));
+    BusyCursor::showWhileWaiting(m_connection);
 }
 
 void TLgFm::showEvent(QShowEvent *event)
@@ -200,8 +202,9 @@ void TLgFm::openConnection()
     m_connection.close();
     try {
         m_connection.open(m_session.connStr);
-    } catch (const DbError &) {
-        m_prompts.message(this, QStringLiteral("数据库连接失败,请选择数据库."));
+    } catch (const DbError &e) {
+        // The cause and the file or server tried, below the usual line.
+        m_prompts.message(this, QStringLiteral("数据库连接失败,请选择数据库.\n") + e.message());
         // Settings saved there apply from the next start; this run goes on unconnected.
         showDatabaseSelection();
     }
@@ -210,7 +213,8 @@ void TLgFm::openConnection()
 void TLgFm::showDatabaseSelection()
 {
     // Created once and kept for the run; the main window's 设置数据库 shows the same instance.
-    openTaskWindow<TSetDataFm>(m_windows, m_prompts, this, [this] { return new TSetDataFm(m_ctx, this); });
+    openTaskWindow<TSetDataFm>(m_windows, m_prompts, this,
+                               [this] { return new TSetDataFm(m_ctx, this); });
 }
 
 void TLgFm::readRemindDays()

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 // The one database connection of a program run (several in tests: one per copy of the program).
 // Statements arrive in the window dialect and are translated for the engine in use.
@@ -16,9 +17,18 @@ class Connection
 public:
     struct OpenOptions
     {
-        bool createFile = false;  // only the init tool may create an SQLite file
-        int timeoutSeconds = 15;  // connection time-out of a server
+        bool createFile = false; // only the init tool may create an SQLite file
+        int timeoutSeconds = 15; // connection time-out of a server
+        int busySeconds = 30;    // how long a statement waits for another copy's lock
+        // How long the server may take over one statement before it is cancelled, so a stuck
+        // server never hangs a window; 0 for none. See StatementTimeLimitLifted.
+        int statementSeconds = 30;
     };
+
+    // Told when a statement starts and stops waiting for another copy's write lock, so the
+    // windows can show that they are busy rather than frozen.
+    using WaitObserver = std::function<void(bool waiting)>;
+    void setWaitObserver(WaitObserver observer) { m_waitObserver = std::move(observer); }
 
     explicit Connection(Dialect dialect = Dialect());
     ~Connection();
@@ -42,10 +52,23 @@ public:
     int execute(const QString &statement);
 
     // Engine-native SQL with bound values, for the data layer's own statements.
-    QSqlQuery runNative(const QString &sql, const QVariantList &values = {}, bool forwardOnly = true);
+    QSqlQuery runNative(const QString &sql, const QVariantList &values = {},
+                        bool forwardOnly = true);
 
-    // The engine's message of a failed query or connection, for the operator.
+    // The engine's own text of a failed query or connection.
     static QString engineMessage(const QSqlError &error);
+    // What the operator is told about a failed statement: what was refused, in Chinese, with the
+    // engine's own text on a second line.
+    QString failureMessage(const QSqlError &error, const QString &sql,
+                           const QVariantList &values) const;
+    // The file or server this connection was opened on ("" before a successful open).
+    QString location() const { return m_location; }
+    // The file or server a connection string names, as the operator is told.
+    static QString locationOf(const QString &connectionString);
+
+    // Seconds a server statement may take; 0 lifts the limit (long imports and exports).
+    void setStatementTimeLimit(int seconds);
+    int statementTimeLimit() const { return m_options.statementSeconds; }
 
     // Transactions nest through savepoints; see Transaction.
     void begin();
@@ -58,15 +81,38 @@ private:
     void requireOpen() const;
 
     bool lostServer(const QSqlError &error) const;
+    bool busy(const QSqlError &error) const;
     void reconnectIfLost();
+    bool run(QSqlQuery &q, const QString &sql, const QVariantList &values);
+    void setBusyTimeout(int milliseconds);
 
     Dialect m_dialect;
+    QString m_location;
+    WaitObserver m_waitObserver;
+    // The server went away inside a transaction: everything up to the end of its outermost
+    // guard fails, so no later statement of it runs on its own and commits.
+    bool m_brokenTransaction = false;
     QString m_name;
     QString m_connectionString; // kept to reconnect after the server went away
     OpenOptions m_options;
     bool m_lost = false;
     Engine m_engine = Engine::SQLite;
     int m_txDepth = 0;
+};
+
+// Lifts the server's statement time limit while it lives: for imports and exports that may
+// rightly take longer.
+class StatementTimeLimitLifted
+{
+public:
+    explicit StatementTimeLimitLifted(Connection &connection);
+    ~StatementTimeLimitLifted();
+    StatementTimeLimitLifted(const StatementTimeLimitLifted &) = delete;
+    StatementTimeLimitLifted &operator=(const StatementTimeLimitLifted &) = delete;
+
+private:
+    Connection &m_connection;
+    int m_seconds;
 };
 
 // Makes several statements one unit: rolled back when the guard leaves scope uncommitted.

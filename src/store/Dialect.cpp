@@ -5,28 +5,19 @@
 
 QString Dialect::strQuote() const
 {
-    if (isServer())
-        return QStringLiteral("'");
-    if (isFile())
-        return QStringLiteral("\"");
-    return QString();
+    return isServer() ? QStringLiteral("'") : QStringLiteral("\"");
 }
 
 QString Dialect::dateQuote() const
 {
-    if (isServer())
-        return QStringLiteral("'");
-    if (isFile())
-        return QStringLiteral("#");
-    return QString();
+    return isServer() ? QStringLiteral("'") : QStringLiteral("#");
 }
 
 QString Dialect::str(QStringView value) const
 {
     const QString q = strQuote();
     QString v = value.toString();
-    if (!q.isEmpty())
-        v.replace(q, q + q);
+    v.replace(q, q + q);
     return q + v + q;
 }
 

@@ -4,16 +4,17 @@
 #include <QString>
 #include <QStringView>
 
-// How windows delimit literals in the statements they compose: "a" (file database) writes
-// text in double quotes and dates between '#', "s" (server) writes both in apostrophes, any
-// other code writes no delimiters at all.
+// How windows delimit literals in the statements they compose: "s" (server) writes text and
+// dates in apostrophes; every other code ("a", but also a missing, "0" or mistyped one, which
+// all take the file database's connection string) writes text in double quotes and dates
+// between '#'. No code may leave a typed value undelimited: that would let it become SQL.
 class Dialect
 {
 public:
     explicit Dialect(QString dbKind = QString()) : m_kind(std::move(dbKind)) {}
 
     QString kind() const { return m_kind; }
-    bool isFile() const { return m_kind == QLatin1String("a"); }
+    bool isFile() const { return !isServer(); }
     bool isServer() const { return m_kind == QLatin1String("s"); }
 
     QString strQuote() const;  // StrQuote

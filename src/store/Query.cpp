@@ -276,31 +276,54 @@ QVariant Query::convertWrite(const QVariant &v, const Column &column) const
         throw DbError(QStringLiteral("\"%1\" 列的值 \"%2\" 不是有效的%3。")
                           .arg(column.name, displayText(v), typeName(column.type)));
     };
-    if (column.type == LogicalType::Text || column.type == LogicalType::LongText)
-        return isText ? v : QVariant(displayText(v));
+    if (column.type == LogicalType::Text || column.type == LogicalType::LongText) {
+        const QString text = isText ? s : displayText(v);
+        if (const qsizetype bad = SqlTranslator::invalidCharacter(text); bad >= 0)
+            throw DbError(QStringLiteral("\"%1\" 列的文本含有不能保存的字符 (%2),没有写入。")
+                              .arg(column.name, SqlTranslator::invalidCharacterText(text, bad)));
+        return text;
+    }
     if (isText && s.trimmed().isEmpty())
         return QVariant();
     switch (column.type) {
     case LogicalType::Integer:
     case LogicalType::Key: {
+        qlonglong n = 0;
+        bool ok = false;
         if (isText) {
-            bool ok = false;
-            const qlonglong n = s.trimmed().toLongLong(&ok);
-            return ok ? QVariant(n) : refuse();
+            n = s.trimmed().toLongLong(&ok);
+        } else {
+            const int id = v.metaType().id();
+            ok = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+                 id == QMetaType::ULongLong || id == QMetaType::Short;
+            if (id == QMetaType::ULongLong && v.toULongLong() > quint64(Schema::maxInteger))
+                ok = false;
+            n = v.toLongLong();
         }
-        const int id = v.metaType().id();
-        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
-            id == QMetaType::ULongLong || id == QMetaType::Short)
-            return v.toLongLong();
-        return refuse();
+        if (!ok)
+            return refuse();
+        if (n < Schema::minInteger || n > Schema::maxInteger)
+            throw DbError(QStringLiteral("\"%1\" 列的值 %2 超出了整数的范围 (%3 到 %4)。")
+                              .arg(column.name)
+                              .arg(n)
+                              .arg(Schema::minInteger)
+                              .arg(Schema::maxInteger));
+        return n;
     }
     case LogicalType::Currency:
     case LogicalType::Number: {
+        std::optional<Money> m;
         if (v.metaType() == QMetaType::fromType<Money>())
-            return v;
-        if (const auto m = isText ? Money::parse(s) : moneyOf(v))
-            return QVariant::fromValue(*m);
-        return refuse();
+            m = v.value<Money>();
+        else
+            m = isText ? Money::parse(s) : moneyOf(v);
+        if (!m)
+            return refuse();
+        if (m->units() > Schema::maxAmountUnits || m->units() < -Schema::maxAmountUnits)
+            throw DbError(QStringLiteral("\"%1\" 列的值 %2 超出了能保存的范围 (绝对值最大 %3)。")
+                              .arg(column.name, m->toString(),
+                                   Money::fromUnits(Schema::maxAmountUnits).toString()));
+        return QVariant::fromValue(*m);
     }
     case LogicalType::Date: {
         if (v.metaType().id() == QMetaType::QDate)

@@ -9,33 +9,34 @@ using T = LogicalType;
 QList<ColumnDef> tenancyColumns()
 {
     return {
-        {"房号", T::Text},         {"房屋类型", T::Text},     {"承租人", T::Text},
-        {"性别", T::Text},         {"证件", T::Text},         {"证件号码", T::Text},
-        {"电话", T::LongText},     {"工作单位", T::LongText}, {"住址", T::LongText},
-        {"负责人", T::Text},       {"付费类型", T::Text},     {"房租", T::Currency},
-        {"押金", T::Currency},     {"供暖费", T::Currency},   {"卫生费", T::Currency},
-        {"停车费", T::Currency},   {"电数", T::Integer},      {"水数", T::Integer},
+        {"房号", T::Text},         {"房屋类型", T::Text},     {"房租", T::Currency},
+        {"电数", T::Integer},      {"水数", T::Integer},      {"押金", T::Currency},
+        {"供暖费", T::Currency},   {"卫生费", T::Currency},   {"停车费", T::Currency},
+        {"付费类型", T::Text},     {"承租人", T::Text},       {"负责人", T::Text},
+        {"性别", T::Text},         {"电话", T::LongText},     {"工作单位", T::LongText},
+        {"证件", T::Text},         {"证件号码", T::Text},     {"住址", T::LongText},
         {"合同开始日期", T::Date}, {"合同结束日期", T::Date}, {"qDate", T::Date},
-        {"zDate", T::Date},        {"最新交费日期", T::Date}, {"面积", T::Number},
-        {"备注", T::LongText},
+        {"zDate", T::Date},        {"最新交费日期", T::Date}, {"备注", T::LongText},
+        {"面积", T::Number},
     };
 }
 
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
+    // Column order is the order of every export of a table's rows.
     t.append({"房屋表",
               {{"房号", T::Text},
                {"房屋类型", T::Text},
-               {"房租", T::Currency},
-               {"状态", T::Text},
-               {"楼层", T::Number},
-               {"面积", T::Number},
-               {"朝向", T::Text},
                {"电数", T::Integer},
                {"水数", T::Integer},
+               {"楼层", T::Number},
+               {"朝向", T::Text},
                {"配套设施", T::LongText},
-               {"备注", T::LongText}},
+               {"面积", T::Number},
+               {"备注", T::LongText},
+               {"状态", T::Text},
+               {"房租", T::Currency}},
               {"房号"}});
     t.append({"房屋类型",
               {{"房屋类型", T::Text},
@@ -50,14 +51,14 @@ QList<TableDef> buildTables()
     t.append({"del出租表", tenancyColumns(), {}});
     t.append({"收费表",
               {{"id", T::Key},           {"房号", T::Text},        {"承租人", T::Text},
-               {"负责人", T::Text},      {"证件号", T::Text},      {"房屋类型", T::Text},
-               {"项目", T::Text},        {"qDate", T::Date},       {"zDate", T::Date},
-               {"交费日期", T::Date},    {"上次电数", T::Integer}, {"本次电数", T::Integer},
-               {"上次水数", T::Integer}, {"本次水数", T::Integer}, {"电费", T::Currency},
-               {"水费", T::Currency},    {"房租", T::Currency},    {"其他费", T::Currency},
-               {"供暖费", T::Currency},  {"卫生费", T::Currency},  {"停车费", T::Currency},
-               {"合计", T::Currency},    {"状态", T::Text},        {"登记人", T::Text},
-               {"备注", T::LongText}},
+               {"负责人", T::Text},      {"房屋类型", T::Text},    {"项目", T::Text},
+               {"qDate", T::Date},       {"zDate", T::Date},       {"交费日期", T::Date},
+               {"上次电数", T::Integer}, {"本次电数", T::Integer}, {"上次水数", T::Integer},
+               {"本次水数", T::Integer}, {"电费", T::Currency},    {"水费", T::Currency},
+               {"房租", T::Currency},    {"其他费", T::Currency},  {"供暖费", T::Currency},
+               {"卫生费", T::Currency},  {"停车费", T::Currency},  {"合计", T::Currency},
+               {"登记人", T::Text},      {"状态", T::Text},        {"备注", T::LongText},
+               {"证件号", T::Text}},
               {"房号", "交费日期"}});
     t.append({"收费项目", {{"项目", T::Text}}, {}});
     t.append({"付费类型", {{"付费类型", T::Text}, {"天数", T::Integer}, {"月数", T::Integer}}, {}});
@@ -137,6 +138,11 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString amountLimit()
+{
+    return QStringLiteral("900719925474.0991"); // Schema::maxAmountUnits / 10000
+}
+
 QString sqliteCheck(const QString &col, LogicalType type)
 {
     // A typed engine refuses a value its column cannot hold; these checks do the same on SQLite.
@@ -144,13 +150,17 @@ QString sqliteCheck(const QString &col, LogicalType type)
     // itself.
     switch (type) {
     case T::Integer:
-        return QStringLiteral("CHECK (%1 IS NULL OR typeof(%1) = 'integer')").arg(col);
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3))")
+            .arg(col)
+            .arg(Schema::minInteger)
+            .arg(Schema::maxInteger);
     case T::Currency:
     case T::Number:
         // Beyond 2^53 ten-thousandths a double no longer holds every fourth decimal.
-        return QStringLiteral("CHECK (%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND abs(%1) "
-                              "<= 900719925474.0991))")
-            .arg(col);
+        return QStringLiteral(
+                   "CHECK (%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND abs(%1) <= %2))")
+            .arg(col, amountLimit());
     case T::Date:
         return QStringLiteral(
                    "CHECK (%1 IS NULL OR (typeof(%1) = 'text' AND date(%1, '+0 days') IS %1))")
@@ -165,6 +175,14 @@ QString sqliteCheck(const QString &col, LogicalType type)
     default:
         return QString();
     }
+}
+
+// The server holds larger amounts than SQLite can; it is held to the same range.
+QString serverCheck(const QString &col, LogicalType type)
+{
+    if (type == T::Currency || type == T::Number)
+        return QStringLiteral("CHECK (abs(%1) <= %2)").arg(col, amountLimit());
+    return QString();
 }
 
 } // namespace
@@ -282,11 +300,10 @@ QStringList createStatements(Engine engine)
         for (const ColumnDef &c : t.columns) {
             const QString id = engineIdentifier(c.name, engine);
             QString def = id + u' ' + physicalType(c.type, engine);
-            if (engine == Engine::SQLite) {
-                const QString check = sqliteCheck(id, c.type);
-                if (!check.isEmpty())
-                    def += u' ' + check;
-            }
+            const QString check =
+                engine == Engine::SQLite ? sqliteCheck(id, c.type) : serverCheck(id, c.type);
+            if (!check.isEmpty())
+                def += u' ' + check;
             cols << def;
         }
         out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")

@@ -70,4 +70,11 @@ const QList<SeedRow> &seedRows();
 // typed text never reaches a statement unless it is a column name.
 QString typedColumn(QStringView table, const QString &typed);
 
+// What every engine stores exactly, so a value is accepted or refused alike on all of them:
+// integers as a 32-bit server integer, amounts as far as a binary double holds ten-thousandths
+// (2^53 - 1 of them).
+constexpr qint64 minInteger = -2147483648LL;
+constexpr qint64 maxInteger = 2147483647LL;
+constexpr qint64 maxAmountUnits = 9007199254740991LL;
+
 } // namespace Schema

@@ -4,10 +4,20 @@
 #include "DbError.h"
 
 #include <QList>
+#include <QSet>
 
 namespace {
 
-enum class Tok { Space, Comment, Word, Ident, String, Date, Punct };
+enum class Tok
+{
+    Space,
+    Comment,
+    Word,
+    Ident,
+    String,
+    Date,
+    Punct
+};
 
 struct Token
 {
@@ -49,6 +59,11 @@ QList<Token> tokenize(const QString &s, const Dialect &dialect)
     auto fail = [&s](const QString &what) {
         throw DbError(QStringLiteral("SQL 语句有误: %1。").arg(what), s);
     };
+    // Drivers pass statements on as C strings, so the rest after a NUL would silently be lost;
+    // a lone surrogate would be stored as another character.
+    if (const qsizetype bad = SqlTranslator::invalidCharacter(s); bad >= 0)
+        fail(QStringLiteral("语句中含有不能保存的字符 (%1),没有执行")
+                 .arg(SqlTranslator::invalidCharacterText(s, bad)));
     while (i < s.size()) {
         const QChar c = s[i];
         if (c.isSpace()) {
@@ -168,10 +183,9 @@ QString plainSelectTable(const QList<Token> &toks)
                 fromAt = k;
             continue;
         }
-        if (depth == 0
-            && ((t.kind == Tok::Punct && (t.text == u"," || t.text == u";")) || isWord(t, "join")
-                || isWord(t, "group") || isWord(t, "union") || isWord(t, "having")
-                || isWord(t, "except") || isWord(t, "intersect")))
+        if (depth == 0 && ((t.kind == Tok::Punct && (t.text == u"," || t.text == u";")) ||
+                           isWord(t, "join") || isWord(t, "group") || isWord(t, "union") ||
+                           isWord(t, "having") || isWord(t, "except") || isWord(t, "intersect")))
             return QString();
     }
     if (fromAt < 0 || fromAt + 1 >= sig.size())
@@ -183,14 +197,73 @@ QString plainSelectTable(const QList<Token> &toks)
     return def ? def->name : QString();
 }
 
+bool isCompoundWord(const Token &t)
+{
+    return isWord(t, "union") || isWord(t, "except") || isWord(t, "intersect");
+}
+
+// Per token, the parenthesised group it belongs to (0 is the statement itself). Also refuses
+// a second statement after a ";": one call runs one statement on every engine.
+QList<int> groupsOf(const QList<Token> &toks, const QString &statement)
+{
+    QList<int> group(toks.size(), 0);
+    QList<int> stack{0};
+    int next = 1;
+    bool ended = false;
+    for (int k = 0; k < toks.size(); ++k) {
+        const Token &t = toks[k];
+        if (!significant(t))
+            continue;
+        if (ended && !(t.kind == Tok::Punct && t.text == u";"))
+            throw DbError(
+                QStringLiteral("SQL 语句有误: 一次只能执行一条语句,分号后面还有别的语句。"),
+                statement);
+        if (t.kind == Tok::Punct && t.text == u")" && stack.size() > 1)
+            stack.removeLast();
+        group[k] = stack.last();
+        if (t.kind == Tok::Punct && t.text == u"(")
+            stack.append(next++);
+        else if (t.kind == Tok::Punct && t.text == u";" && stack.size() == 1)
+            ended = true;
+    }
+    return group;
+}
+
 } // namespace
 
 namespace SqlTranslator {
 
+qsizetype invalidCharacter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isNull())
+            return i;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+QString invalidCharacterText(QStringView text, qsizetype at)
+{
+    const QChar c = text[at];
+    const QString what = c.isNull() ? QStringLiteral("空字符 (NUL)")
+                                    : QStringLiteral("不成对的代理项 U+%1")
+                                          .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                          .toUpper();
+    return QStringLiteral("第 %1 个字符是%2").arg(at + 1).arg(what);
+}
+
 QString rowIdSelect(Engine engine)
 {
-    return engine == Engine::PostgreSQL ? QStringLiteral("ctid::text AS \"__rid\", xmin::text AS \"__ver\", ")
-                                        : QStringLiteral("rowid AS \"__rid\", ");
+    return engine == Engine::PostgreSQL
+               ? QStringLiteral("ctid::text AS \"__rid\", xmin::text AS \"__ver\", ")
+               : QStringLiteral("rowid AS \"__rid\", ");
 }
 
 int rowIdCount(Engine engine)
@@ -213,14 +286,37 @@ TranslatedStatement translate(const QString &statement, const Dialect &dialect, 
     if (withRowId && result.isSelect)
         result.baseTable = plainSelectTable(toks);
 
+    // Groups joined by union, except or intersect: a "top" in one of their selects limits that
+    // select alone, so the select is wrapped and limited inside the parentheses.
+    const QList<int> group = groupsOf(toks, statement);
+    QSet<int> compound;
+    for (int k = 0; k < toks.size(); ++k) {
+        if (isCompoundWord(toks[k]))
+            compound.insert(group[k]);
+    }
+
     // "top N" right after a select (or select distinct) becomes "limit N" where that select ends.
-    QList<QString> pendingLimit; // by paren depth
+    struct Pending
+    {
+        QString limit;
+        bool wrapped = false;
+    };
+    QList<Pending> pendingLimit; // by paren depth
     QString out;
     int depth = 0;
+    int wraps = 0;
+    bool inLineComment = false; // the output so far ends inside a "--" comment
     auto flush = [&](int d) {
-        if (d < pendingLimit.size() && !pendingLimit[d].isEmpty()) {
-            out += QStringLiteral(" LIMIT ") + pendingLimit[d];
-            pendingLimit[d].clear();
+        if (d < pendingLimit.size() && !pendingLimit[d].limit.isEmpty()) {
+            if (inLineComment)
+                out += u'\n';
+            while (out.endsWith(u' ') || out.endsWith(u'\t'))
+                out.chop(1);
+            out += QStringLiteral(" LIMIT ") + pendingLimit[d].limit;
+            if (pendingLimit[d].wrapped)
+                out += QStringLiteral(") AS \"__top%1\"").arg(++wraps);
+            pendingLimit[d] = Pending();
+            inLineComment = false;
         }
     };
     auto nextSig = [&](int from) {
@@ -233,6 +329,15 @@ TranslatedStatement translate(const QString &statement, const Dialect &dialect, 
 
     for (int k = 0; k < toks.size(); ++k) {
         const Token &t = toks[k];
+        if (t.kind != Tok::Space)
+            inLineComment = t.kind == Tok::Comment && t.text.startsWith(u"--");
+        else if (t.text.contains(u'\n'))
+            inLineComment = false;
+        if (isCompoundWord(t)) {
+            flush(depth);
+            if (!out.endsWith(u' '))
+                out += u' ';
+        }
         switch (t.kind) {
         case Tok::String:
             out += stringLiteral(t.text);
@@ -257,8 +362,22 @@ TranslatedStatement translate(const QString &statement, const Dialect &dialect, 
             break;
         case Tok::Word:
             if (isWord(t, "select")) {
-                out += t.text;
                 int n = nextSig(k + 1);
+                int topAt = n >= 0 && isWord(toks[n], "distinct") ? nextSig(n + 1) : n;
+                const bool wrap =
+                    topAt >= 0 && isWord(toks[topAt], "top") && compound.contains(group[k]);
+                if (wrap) {
+                    // The order by of a compound sorts all its rows: inside one part it would not.
+                    for (int j = k + 1; j < toks.size(); ++j) {
+                        if (group[j] == group[k] && isWord(toks[j], "order"))
+                            throw DbError(
+                                QStringLiteral("SQL 语句有误: 用 union 等连接的 select 带 top 时"
+                                               "不能再用 order by 排序,请分成几条语句。"),
+                                statement);
+                    }
+                    out += QStringLiteral("SELECT * FROM (");
+                }
+                out += t.text;
                 if (n >= 0 && isWord(toks[n], "distinct")) {
                     out += QStringLiteral(" ") + toks[n].text;
                     k = n;
@@ -270,15 +389,16 @@ TranslatedStatement translate(const QString &statement, const Dialect &dialect, 
                     if (m >= 0 && toks[m].kind == Tok::Word)
                         toks[m].text.toLongLong(&ok);
                     if (!ok)
-                        throw DbError(QStringLiteral("SQL 语句有误: top 后面应是行数。"), statement);
+                        throw DbError(QStringLiteral("SQL 语句有误: top 后面应是行数。"),
+                                      statement);
                     while (pendingLimit.size() <= depth)
-                        pendingLimit.append(QString());
-                    pendingLimit[depth] = toks[m].text;
+                        pendingLimit.append(Pending());
+                    pendingLimit[depth] = {toks[m].text, wrap};
                     k = m;
                 }
                 out += u' ';
-                if (withRowId && !result.baseTable.isEmpty() && depth == 0 && firstSig >= 0
-                    && &toks[firstSig] == &t)
+                if (withRowId && !result.baseTable.isEmpty() && depth == 0 && firstSig >= 0 &&
+                    &toks[firstSig] == &t)
                     out += rowIdSelect(engine);
                 // Skip the blank that followed: one was written above.
                 const int after = k + 1;
@@ -290,7 +410,8 @@ TranslatedStatement translate(const QString &statement, const Dialect &dialect, 
                 out += QStringLiteral("ILIKE");
                 const int pat = nextSig(k + 1);
                 const int after = pat >= 0 ? nextSig(pat + 1) : -1;
-                if (pat >= 0 && toks[pat].kind == Tok::String && (after < 0 || !isWord(toks[after], "escape"))) {
+                if (pat >= 0 && toks[pat].kind == Tok::String &&
+                    (after < 0 || !isWord(toks[after], "escape"))) {
                     for (int j = k + 1; j < pat; ++j)
                         out += toks[j].text;
                     out += stringLiteral(toks[pat].text) + QStringLiteral(" ESCAPE ''");

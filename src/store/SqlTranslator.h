@@ -25,6 +25,12 @@ namespace SqlTranslator {
 TranslatedStatement translate(const QString &statement, const Dialect &dialect, Engine engine,
                               bool withRowId = false);
 
+// The first character no engine stores as written (a NUL, which drivers take for the end of the
+// text, or half of a UTF-16 surrogate pair, which is replaced on the way), or -1.
+qsizetype invalidCharacter(QStringView text);
+// How the operator is told about it: "U+D800" and where it stands.
+QString invalidCharacterText(QStringView text, qsizetype at);
+
 // The select list the engine needs to identify a stored row.
 QString rowIdSelect(Engine engine);
 int rowIdCount(Engine engine);

@@ -28,7 +28,8 @@ private slots:
         q.open();
         const QString folder = t.dir.filePath("导出");
         t.prompts.expectOpenDocument(true);
-        const QString path = ExportToExcel(t.prompts, nullptr, q, 0, q.columnCount() - 1, "房屋信息管理", folder);
+        const QString path =
+            ExportToExcel(t.prompts, nullptr, q, 0, q.columnCount() - 1, "房屋信息管理", folder);
         QVERIFY(t.prompts.verify());
         QCOMPARE(t.prompts.lastOpenedDocument(), path);
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(folder).absolutePath());
@@ -39,11 +40,14 @@ private slots:
         QCOMPARE(sheet.columnCount(), q.columnCount());
         QCOMPARE(sheet.text(1, 1), QStringLiteral("房号"));
         QCOMPARE(sheet.text(2, 1), QStringLiteral("101"));
-        QCOMPARE(sheet.text(2, 3), QStringLiteral("800.5"));
+        const int rent = q.columnIndex(u"房租") + 1; // the sheet lists the columns in table order
+        QCOMPARE(sheet.text(1, rent), QStringLiteral("房租"));
+        QCOMPARE(sheet.text(2, rent), QStringLiteral("800.5"));
 
         // A second export in the same second does not overwrite the first.
         t.prompts.expectOpenDocument(true);
-        const QString again = ExportToExcel(t.prompts, nullptr, q, 0, q.columnCount() - 1, "房屋信息管理", folder);
+        const QString again =
+            ExportToExcel(t.prompts, nullptr, q, 0, q.columnCount() - 1, "房屋信息管理", folder);
         QVERIFY(again != path);
         QVERIFY(QFileInfo::exists(path) && QFileInfo::exists(again));
     }
@@ -130,7 +134,8 @@ private slots:
         QFile blocker(t.dir.filePath("file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QVERIFY_THROWS_EXCEPTION(std::exception, ExportToExcel(t.prompts, nullptr, q, 0, 1, "x", t.dir.filePath("file/sub")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, ExportToExcel(t.prompts, nullptr, q, 0, 1, "x",
+                                                               t.dir.filePath("file/sub")));
         QVERIFY(t.prompts.verify());
         QCOMPARE(QDir(t.dir.path()).entryList(QDir::Files), QStringList{"file"});
     }

@@ -1,10 +1,10 @@
 #include "Connection.h"
 #include "KindUt.h"
 #include "LgUt.h"
-#include "SetDataUt.h"
 #include "MainUt.h"
 #include "Query.h"
 #include "ScriptedPrompts.h"
+#include "SetDataUt.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemView>
@@ -45,12 +45,16 @@ private slots:
     void pickingAnOperatorClearsThePassword();
     void login_data();
     void login();
+    void bypassUnderOtherKinds_data();
+    void bypassUnderOtherKinds();
     void wrongPasswordSelectsIt();
     void rightsComeFromTheFirstRow();
     void missingRightStopsTheLogin();
     void successShowsTheMainWindowUntilItIsLeft();
     void exitEndsTheProgram();
     void missingIni();
+    void unusableDatabaseNamesWhatWasTried_data();
+    void unusableDatabaseNamesWhatWasTried();
     void unusableSystemTable_data();
     void unusableSystemTable();
 
@@ -335,6 +339,54 @@ void TestLogin::login()
         QVERIFY(login->mainWindow()->isVisible());
 }
 
+void TestLogin::bypassUnderOtherKinds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("or-true in the name") << "1 or 1=1 --"
+                                         << "x";
+    QTest::newRow("or-true in the password") << "qq"
+                                             << "1 or 1=1";
+    QTest::newRow("or-true in both") << "0 or 1=1 or 1"
+                                     << "0 or 1=1";
+    QTest::newRow("quoted or-true") << "x\" or \"1\"=\"1"
+                                    << "x\" or \"1\"=\"1";
+    QTest::newRow("apostrophe or-true") << "x' or '1'='1"
+                                        << "x' or '1'='1";
+}
+
+// Every code but "s" takes the file database's string; under each one a typed name or password
+// must stay a value and never become a condition.
+void TestLogin::bypassUnderOtherKinds()
+{
+    if (m_kind != u"a")
+        QSKIP("the kinds are walked once per engine, in the \"a\" run");
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    for (const char *kind : {"(missing)", "0", "A", "x", "S", ""}) {
+        m_kind = QString::fromLatin1(kind);
+        QFile file(m_iniPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString abc =
+            m_kind == u"(missing)" ? QString() : QStringLiteral("abc=%1\n").arg(m_kind);
+        file.write(
+            QStringLiteral("[part1]\n%1csaccess=%2\n").arg(abc, m_db->connectionString()).toUtf8());
+        file.close();
+        auto login = showLogin();
+        QVERIFY2(login->connection().isOpen(), kind);
+        QCOMPARE(login->connection().dialect().kind(),
+                 m_kind == u"(missing)" ? QStringLiteral("0") : m_kind);
+        m_prompts->expectMessage(kWrong);
+        QVERIFY2(!loginAs(*login, name, password), kind);
+        QVERIFY(m_prompts->verify());
+        // The right name and password still work under the same code.
+        m_prompts->expectExec(QStringLiteral("TMainFm"));
+        QVERIFY2(loginAs(*login, QStringLiteral("qq"), QStringLiteral("6813")), kind);
+        QVERIFY(m_prompts->verify());
+    }
+    m_kind = QStringLiteral("a");
+}
+
 void TestLogin::wrongPasswordSelectsIt()
 {
     auto login = showLogin();
@@ -447,7 +499,7 @@ void TestLogin::missingIni()
 {
     // Every key reads "0": the connection string "0" cannot open, and the 系统表 query then
     // fails on the unopened connection; the window stays usable.
-    m_prompts->expectMessage(QStringLiteral("数据库连接失败,请选择数据库."));
+    m_prompts->expectMessage();
     m_prompts->expectExec(QStringLiteral("TSetDataFm")); // the database selection window
     m_prompts->expectMessage();
     TLgFm login(*m_prompts, m_dir->filePath(QStringLiteral("missing/de.ini")));
@@ -455,6 +507,10 @@ void TestLogin::missingIni()
     QCOMPARE(login.session().dbKind, QStringLiteral("0"));
     login.show();
     QVERIFY(m_prompts->verify());
+    // The usual line, and below it why: the string tried names no engine.
+    const QStringList lines = m_prompts->messages().value(0).split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("数据库连接失败,请选择数据库."));
+    QVERIFY2(lines.value(1).contains(QStringLiteral("\"0\"")), qPrintable(lines.join(u'|')));
     QVERIFY(!m_prompts->messages().value(1).isEmpty());
     QVERIFY(!login.connection().isOpen());
     // It lives for the run: the main window's 设置数据库 would show this same instance.
@@ -479,6 +535,42 @@ void TestLogin::missingIni()
     QSignalSpy ended(&login, &TLgFm::programEnded);
     QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
     QCOMPARE(ended.count(), 1);
+}
+
+void TestLogin::unusableDatabaseNamesWhatWasTried_data()
+{
+    QTest::addColumn<QString>("connectionString");
+    QTest::addColumn<QStringList>("named"); // what the lines below the first must hold
+    QTest::newRow("missing file") << QStringLiteral("Provider=SQLite;Data Source=%1/没有/data.db")
+                                  << QStringList{"不存在", "/没有/data.db"};
+    QTest::newRow("a folder, not a file")
+        << QStringLiteral("Provider=SQLite;Data Source=%1") << QStringList{"不是数据库文件"};
+    QTest::newRow("not a database") << QStringLiteral("Provider=SQLite;Data Source=%1/de.ini")
+                                    << QStringList{"无法打开数据库文件", "de.ini"};
+    QTest::newRow("unreachable server")
+        << QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=house;User "
+                          "ID=u;Password=p")
+        << QStringList{"无法连接服务器 127.0.0.1:1 上的数据库 house"};
+}
+
+// Start-up keeps its usual line and says below it why, naming the file or server it tried.
+void TestLogin::unusableDatabaseNamesWhatWasTried()
+{
+    if (m_kind != u"a" || m_db->engine() != Engine::SQLite)
+        QSKIP("the database tried does not depend on the engine or dialect under test");
+    QFETCH(QString, connectionString);
+    QFETCH(QStringList, named);
+    writeIni(connectionString.arg(m_dir->path()));
+    m_prompts->expectMessage();
+    m_prompts->expectExec(QStringLiteral("TSetDataFm"));
+    m_prompts->expectMessage(); // the operator list cannot be read
+    auto login = showLogin();
+    QVERIFY(m_prompts->verify());
+    const QString message = m_prompts->messages().value(0);
+    QCOMPARE(message.section(u'\n', 0, 0), QStringLiteral("数据库连接失败,请选择数据库."));
+    for (const QString &part : named)
+        QVERIFY2(message.section(u'\n', 1).contains(part), qPrintable(message));
+    m_prompts->lastExec()->close();
 }
 
 void TestLogin::unusableSystemTable_data()

@@ -5,6 +5,9 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -57,6 +60,50 @@ private slots:
         QCOMPARE(q.columnName(1), QStringLiteral("zDate"));
     }
 
+    // A new database holds each table's columns in the documented order: an export of a table
+    // lists them so.
+    void storedColumnOrder_data() { engines_data(); }
+    void storedColumnOrder()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect();
+        const QList<QPair<QString, QStringList>> expected = {
+            {"房屋表",
+             {"房号", "房屋类型", "电数", "水数", "楼层", "朝向", "配套设施", "面积", "备注",
+              "状态", "房租"}},
+            {"房屋类型", {"房屋类型", "电费", "水费", "房租"}},
+            {"出租表", {"房号",   "房屋类型", "房租",         "电数",         "水数",
+                        "押金",   "供暖费",   "卫生费",       "停车费",       "付费类型",
+                        "承租人", "负责人",   "性别",         "电话",         "工作单位",
+                        "证件",   "证件号码", "住址",         "合同开始日期", "合同结束日期",
+                        "qDate",  "zDate",    "最新交费日期", "备注",         "面积"}},
+            {"收费表",
+             {"id",     "房号",     "承租人",   "负责人",   "房屋类型", "项目",     "qDate",
+              "zDate",  "交费日期", "上次电数", "本次电数", "上次水数", "本次水数", "电费",
+              "水费",   "房租",     "其他费",   "供暖费",   "卫生费",   "停车费",   "合计",
+              "登记人", "状态",     "备注",     "证件号"}},
+            {"付费类型", {"付费类型", "天数", "月数"}},
+            {"退款表",
+             {"id", "项目", "房号", "姓名", "证件号码", "金额", "日期", "登记人", "备注"}},
+            {"日志", {"事件", "日期", "管理员", "备注"}},
+            {"admin",
+             {"用户名", "密码", "管理员设置", "修改", "导入excel", "删除出租记录", "数据初始化"}},
+        };
+        for (const auto &[table, columns] : expected) {
+            // What the engine itself reports, in its own spelling (PostgreSQL folds qDate).
+            QSqlQuery q = c->runNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0")
+                                           .arg(Schema::engineIdentifier(table, engine)));
+            QStringList stored;
+            for (int i = 0; i < q.record().count(); ++i)
+                stored << Schema::canonicalColumn(q.record().fieldName(i));
+            QCOMPARE(stored, columns);
+        }
+        QSqlQuery q = c->runNative(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0")
+                                       .arg(Schema::engineIdentifier(u"del出租表", engine)));
+        QCOMPARE(q.record().count(), expected[2].second.size());
+    }
+
     void referenceRows_data() { engines_data(); }
     void referenceRows()
     {
@@ -74,7 +121,8 @@ private slots:
         QCOMPARE(q.rowCount(), 1);
         QCOMPARE(q.text(u"用户名"), QStringLiteral("qq"));
         QCOMPARE(q.text(u"密码"), QStringLiteral("6813"));
-        for (const char16_t *right : {u"管理员设置", u"修改", u"导入excel", u"删除出租记录", u"数据初始化"})
+        for (const char16_t *right :
+             {u"管理员设置", u"修改", u"导入excel", u"删除出租记录", u"数据初始化"})
             QCOMPARE(q.value(right), QVariant(true));
 
         q.setSql(QStringLiteral("select * from 付费类型"));
@@ -82,7 +130,8 @@ private slots:
         QVERIFY(q.rowCount() >= 4);
         bool ordinary = false;
         for (q.first(); !q.eof(); q.next()) {
-            const qlonglong days = q.value(u"天数").toLongLong(), months = q.value(u"月数").toLongLong();
+            const qlonglong days = q.value(u"天数").toLongLong(),
+                            months = q.value(u"月数").toLongLong();
             QVERIFY2(days >= months * 28 && days <= months * 31, qPrintable(q.text(u"付费类型")));
             if (q.text(u"付费类型") == u"普通") {
                 ordinary = true;
@@ -102,7 +151,8 @@ private slots:
         QStringList names;
         for (q.first(); !q.eof(); q.next())
             names << q.text(u"名称");
-        QCOMPARE(names, QStringList({"东", "南", "西", "北", "东南", "东北", "西南", "西北", "南北"}));
+        QCOMPARE(names,
+                 QStringList({"东", "南", "西", "北", "东南", "东北", "西南", "西北", "南北"}));
 
         q.setSql(QStringLiteral("select * from 房屋类型"));
         q.open();
@@ -120,7 +170,8 @@ private slots:
         for (Engine e : TestDatabase::engines()) {
             const QString n = TestDatabase::engineName(e) + u' ';
             auto row = [&](const char *name, const char *sql, bool ok) {
-                QTest::newRow(qPrintable(n + QString::fromUtf8(name))) << e << QString::fromUtf8(sql) << ok;
+                QTest::newRow(qPrintable(n + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(sql) << ok;
             };
             row("text in integer", "insert into 房屋表(电数) values('abc')", false);
             row("fraction in integer", "insert into 房屋表(电数) values('7.5')", false);
@@ -136,10 +187,25 @@ private slots:
             row("impossible time", "insert into 日志(日期) values('2024-03-05 25:05:03')", false);
             row("text in boolean", "insert into admin(修改) values('maybe')", false);
             row("boolean", "insert into admin(修改) values(true)", true);
-            // SQLite keeps money as a binary double: only amounts it holds exactly are accepted.
-            row("largest exact amount", "insert into 房屋表(房租) values('900719925474.0991')", true);
-            row("amount past exact storage", "insert into 房屋表(房租) values('1000000000000')",
-                e == Engine::PostgreSQL);
+            // SQLite keeps money as a binary double: only amounts it holds exactly are accepted,
+            // and the server accepts the same range, so a value goes or fails alike on both.
+            row("largest exact amount", "insert into 房屋表(房租) values('900719925474.0991')",
+                true);
+            row("largest exact debt", "insert into 房屋表(房租) values('-900719925474.0991')",
+                true);
+            row("amount past exact storage", "insert into 房屋表(房租) values('900719925474.0992')",
+                false);
+            row("amount of a trillion", "insert into 房屋表(房租) values('1000000000000')", false);
+            row("largest amount of the money type",
+                "insert into 出租表(押金) values('922337203685477.5807')", false);
+            row("number past exact storage", "insert into 出租表(面积) values('-1000000000000')",
+                false);
+            // Integers hold what a 32-bit server integer holds, on both engines.
+            row("largest integer", "insert into 房屋表(电数) values(2147483647)", true);
+            row("smallest integer", "insert into 收费表(本次水数) values(-2147483648)", true);
+            row("reading of 2^31", "insert into 房屋表(电数) values(2147483648)", false);
+            row("below the smallest integer", "insert into 付费类型(天数) values(-2147483649)",
+                false);
         }
     }
     void typesAreEnforced()
@@ -203,11 +269,81 @@ private slots:
         QVERIFY(!p->database().tables().contains(QStringLiteral("房屋表")));
     }
 
+    // Init builds beside the target and renames only a complete database into place: a killed
+    // run leaves either no data.db or a complete one, and never a stray file the check takes.
+    void initKilledLeavesNoHalfDatabase()
+    {
+        const QString tool = QStringLiteral(QUENLOR_BIN_DIR "/quenlor-init");
+        for (int delayMs : {0, 5, 15, 30, 60, 120}) {
+            QTemporaryDir dir;
+            const QString target = dir.filePath("data.db");
+            const QString cs = QStringLiteral("Provider=SQLite;Data Source=%1").arg(target);
+            QProcess p;
+            p.start(tool, {cs});
+            QVERIFY(p.waitForStarted());
+            QTest::qSleep(delayMs);
+            p.kill();
+            p.waitForFinished();
+            if (!QFileInfo::exists(target))
+                continue;
+            QProcess check;
+            check.start(tool, {"--check", cs});
+            QVERIFY(check.waitForFinished());
+            QVERIFY2(check.exitCode() == 0,
+                     qPrintable(QStringLiteral("killed after %1 ms: %2")
+                                    .arg(delayMs)
+                                    .arg(QString::fromUtf8(check.readAllStandardError()))));
+        }
+    }
+
+    // An empty file, as an interrupted init of an older version left, is replaced by a complete
+    // database; the check names what a file lacks; a foreign file is refused unchanged.
+    void initReplacesOnlyAnEmptyFile()
+    {
+        const QString tool = QStringLiteral(QUENLOR_BIN_DIR "/quenlor-init");
+        QTemporaryDir dir;
+        const QString target = dir.filePath("data.db");
+        const QString cs = QStringLiteral("Provider=SQLite;Data Source=%1").arg(target);
+        QFile empty(target);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QProcess p;
+        p.start(tool, {"--check", cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"缺少这些表"));
+
+        p.start(tool, {cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        p.start(tool, {"--check", cs});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"data.db"}));
+
+        const QString other = dir.filePath("other.db");
+        {
+            Connection c;
+            Connection::OpenOptions create;
+            create.createFile = true;
+            c.open(QStringLiteral("Provider=SQLite;Data Source=%1").arg(other), create);
+            c.runNative("CREATE TABLE mine (x INTEGER)");
+        }
+        p.start(tool, {QStringLiteral("Provider=SQLite;Data Source=%1").arg(other)});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(u"不是本程序的数据库"));
+        Connection c;
+        c.open(QStringLiteral("Provider=SQLite;Data Source=%1").arg(other));
+        QCOMPARE(c.database().tables(), QStringList({"mine"}));
+    }
+
     void initTool()
     {
         QTemporaryDir dir;
         const QString tool = QStringLiteral(QUENLOR_BIN_DIR "/quenlor-init");
-        const QString cs = QStringLiteral("Provider=SQLite;Data Source=%1").arg(dir.filePath("data.db"));
+        const QString cs =
+            QStringLiteral("Provider=SQLite;Data Source=%1").arg(dir.filePath("data.db"));
         QProcess p;
         p.start(tool, {cs});
         QVERIFY(p.waitForFinished());

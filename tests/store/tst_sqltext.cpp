@@ -16,11 +16,28 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("strQuote");
         QTest::addColumn<QString>("dateQuote");
-        QTest::newRow("server") << "s" << "'" << "'";
-        QTest::newRow("file") << "a" << "\"" << "#";
-        QTest::newRow("upper S is neither") << "S" << "" << "";
-        QTest::newRow("zero") << "0" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("server") << "s"
+                                << "'"
+                                << "'";
+        QTest::newRow("file") << "a"
+                              << "\""
+                              << "#";
+        // Any other code takes the file database's string, so it writes the file way too.
+        QTest::newRow("upper S") << "S"
+                                 << "\""
+                                 << "#";
+        QTest::newRow("upper A") << "A"
+                                 << "\""
+                                 << "#";
+        QTest::newRow("zero") << "0"
+                              << "\""
+                              << "#";
+        QTest::newRow("x") << "x"
+                           << "\""
+                           << "#";
+        QTest::newRow("empty") << ""
+                               << "\""
+                               << "#";
     }
     void quotes()
     {
@@ -37,13 +54,30 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("s plain") << "s" << "101" << "'101'";
-        QTest::newRow("s apostrophe doubled") << "s" << "O'Neil" << "'O''Neil'";
-        QTest::newRow("s double quote kept") << "s" << "a\"b" << "'a\"b'";
-        QTest::newRow("a double quote doubled") << "a" << "a\"b\"" << "\"a\"\"b\"\"\"";
-        QTest::newRow("a apostrophe kept") << "a" << "O'Neil" << "\"O'Neil\"";
-        QTest::newRow("a empty") << "a" << "" << "\"\"";
-        QTest::newRow("none bare") << "x" << "a'b\"c" << "a'b\"c";
+        QTest::newRow("s plain") << "s"
+                                 << "101"
+                                 << "'101'";
+        QTest::newRow("s apostrophe doubled") << "s"
+                                              << "O'Neil"
+                                              << "'O''Neil'";
+        QTest::newRow("s double quote kept") << "s"
+                                             << "a\"b"
+                                             << "'a\"b'";
+        QTest::newRow("a double quote doubled") << "a"
+                                                << "a\"b\""
+                                                << "\"a\"\"b\"\"\"";
+        QTest::newRow("a apostrophe kept") << "a"
+                                           << "O'Neil"
+                                           << "\"O'Neil\"";
+        QTest::newRow("a empty") << "a"
+                                 << ""
+                                 << "\"\"";
+        QTest::newRow("x as the file") << "x"
+                                       << "a'b\"c"
+                                       << "\"a'b\"\"c\"";
+        QTest::newRow("zero: an injection stays text") << "0"
+                                                       << "1 or 1=1 --"
+                                                       << "\"1 or 1=1 --\"";
     }
     void literals()
     {
@@ -63,20 +97,23 @@ private slots:
         };
         QCOMPARE(stmt("a"), QStringLiteral("select * from 出租表 where zDate<=#2008-03-08#"));
         QCOMPARE(stmt("s"), QStringLiteral("select * from 出租表 where zDate<='2008-03-08'"));
-        QCOMPARE(stmt("0"), QStringLiteral("select * from 出租表 where zDate<=2008-03-08"));
-        QCOMPARE(QStringLiteral("房号 like ") + Dialect("s").str(u"%101%"), QStringLiteral("房号 like '%101%'"));
+        QCOMPARE(stmt("0"), QStringLiteral("select * from 出租表 where zDate<=#2008-03-08#"));
+        QCOMPARE(QStringLiteral("房号 like ") + Dialect("s").str(u"%101%"),
+                 QStringLiteral("房号 like '%101%'"));
     }
 
     void logStatement()
     {
         const QDateTime when(QDate(2008, 3, 5), QTime(9, 5, 3));
-        const QStringList lines = EventLog::statementLines(Dialect("s"), EventLog::Event::TenancyDeleted, when, "qq",
-                                                           EventLog::tenancyRemark("101", "张三"));
+        const QStringList lines =
+            EventLog::statementLines(Dialect("s"), EventLog::Event::TenancyDeleted, when, "qq",
+                                     EventLog::tenancyRemark("101", "张三"));
         QCOMPARE(lines, QStringList({"insert into 日志(事件,日期,管理员,备注) ",
                                      "values('删除出租记录','2008-03-05 09:05:03',",
                                      "'qq','房号:101 承租人:张三')"}));
         QCOMPARE(EventLog::houseRemark("A'1"), QStringLiteral("房号:A'1"));
-        const QStringList a = EventLog::statementLines(Dialect("a"), EventLog::Event::HouseEdited, when, "q\"q", "r");
+        const QStringList a =
+            EventLog::statementLines(Dialect("a"), EventLog::Event::HouseEdited, when, "q\"q", "r");
         QCOMPARE(a.value(1), QStringLiteral("values(\"房屋管理修改\",\"2008-03-05 09:05:03\","));
         QCOMPARE(a.value(2), QStringLiteral("\"q\"\"q\",\"r\")"));
     }
@@ -88,7 +125,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         for (Engine e : TestDatabase::engines()) {
             for (const char *k : {"a", "s"})
-                QTest::newRow(qPrintable(TestDatabase::engineName(e) + u' ' + QLatin1String(k))) << e << QString::fromLatin1(k);
+                QTest::newRow(qPrintable(TestDatabase::engineName(e) + u' ' + QLatin1String(k)))
+                    << e << QString::fromLatin1(k);
         }
     }
     void logWritten()
@@ -99,7 +137,8 @@ private slots:
         auto c = db.connect(kind);
         Query q(*c);
         const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58));
-        EventLog::write(q, c->dialect(), EventLog::Event::TenancyEdited, "o'\"k", EventLog::tenancyRemark("1#1", "李'四"), when);
+        EventLog::write(q, c->dialect(), EventLog::Event::TenancyEdited, "o'\"k",
+                        EventLog::tenancyRemark("1#1", "李'四"), when);
         QCOMPARE(q.sql().count(QStringLiteral("\r\n")), 2);
         q.setSql(QStringLiteral("select * from 日志"));
         q.open();
