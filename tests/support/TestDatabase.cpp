@@ -16,7 +16,8 @@ QString withCatalog(const QString &connectionString, const QString &catalog)
 {
     // Rebuilt from the parsed parts so a catalog already given is replaced.
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4")
+    return QStringLiteral(
+               "Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4")
         .arg(cs.value(QStringLiteral("Data Source")), catalog, cs.value(QStringLiteral("User ID")),
              cs.value(QStringLiteral("Password")));
 }
@@ -39,7 +40,8 @@ QList<Engine> TestDatabase::engines()
     if (!serverConnectionString().isEmpty())
         list << Engine::PostgreSQL;
     else if (serverRequired())
-        qFatal("CI is set but QUENLOR_TEST_PG names no PostgreSQL server: run the tests through scripts/test.sh");
+        qFatal("CI is set but QUENLOR_TEST_PG names no PostgreSQL server: run the tests through "
+               "scripts/test.sh");
     return list;
 }
 
@@ -58,6 +60,25 @@ int TestDatabase::rowCount(Connection &connection, const QString &select)
     return q.rowCount();
 }
 
+QStringList TestDatabase::dump(const QString &table) const
+{
+    auto c = connect();
+    Query q(*c);
+    q.setSql(QStringLiteral("select * from ") + table);
+    q.open();
+    QStringList rows;
+    for (int r = 0; r < q.rowCount(); ++r) {
+        QStringList values;
+        for (int col = 0; col < q.columnCount(); ++col) {
+            const QVariant v = q.value(r, col);
+            values << (v.isValid() ? Query::displayText(v) : QStringLiteral("<null>"));
+        }
+        rows << values.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
 QString TestDatabase::engineName(Engine engine)
 {
     return engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
@@ -67,8 +88,8 @@ TestDatabase::TestDatabase(Engine engine, bool initialize) : m_engine(engine)
 {
     if (engine == Engine::SQLite) {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_connectionString =
-            QStringLiteral("Provider=SQLite;Data Source=%1").arg(m_dir->filePath(QStringLiteral("data.db")));
+        m_connectionString = QStringLiteral("Provider=SQLite;Data Source=%1")
+                                 .arg(m_dir->filePath(QStringLiteral("data.db")));
         Connection c;
         Connection::OpenOptions options;
         options.createFile = true;
@@ -85,7 +106,8 @@ TestDatabase::TestDatabase(Engine engine, bool initialize) : m_engine(engine)
     const QString server = serverConnectionString();
     Connection admin;
     admin.open(withCatalog(server, QStringLiteral("postgres")));
-    admin.runNative(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
+    admin.runNative(
+        QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
     m_connectionString = withCatalog(server, m_pgName);
     if (initialize) {
         Connection c;
@@ -103,7 +125,8 @@ TestDatabase::~TestDatabase()
         admin.open(withCatalog(serverConnectionString(), QStringLiteral("postgres")));
         admin.runNative(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
     } catch (const DbError &e) {
-        qWarning("could not drop test database %s: %s", qPrintable(m_pgName), qPrintable(e.message()));
+        qWarning("could not drop test database %s: %s", qPrintable(m_pgName),
+                 qPrintable(e.message()));
     }
 }
 

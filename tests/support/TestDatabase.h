@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
     static void engineRows();
     // Rows a select (in the connection's dialect) returns.
     static int rowCount(Connection &connection, const QString &select);
+    // Every row of a table as its values' texts joined by '|' ("<null>" for null), sorted, read
+    // over a connection of its own: compared before and after an action that must change nothing.
+    QStringList dump(const QString &table) const;
     static QString serverConnectionString(); // QUENLOR_TEST_PG, empty when unset
     static bool serverRequired();            // CI is set
 
