@@ -9,6 +9,7 @@
 #include "ExchangeUt.h"
 #include "FuFeiTypeUt.h"
 #include "HouseManageUt.h"
+#include "InExcelRdUt.h"
 #include "ItemUt.h"
 #include "KindUt.h"
 #include "SetDataUt.h"
@@ -18,6 +19,7 @@
 #include "RentRsUt.h"
 #include "RentUt.h"
 #include "ShellResources.h"
+#include "ShouFeiRsUt.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -235,6 +237,12 @@ void TMainFm::wireWindows()
     setOpener(Command::Rent, open([this] { return new TRentFm(m_ctx, this); }));
     setOpener(Command::RentRs, open([this] {
                   auto *w = new TRentRsFm(m_ctx, this);
+                  w->setWindowState(w->windowState() | Qt::WindowMaximized);
+                  return w;
+              }));
+    setOpener(Command::ShouFeiRs, open([this] {
+                  auto *w = new TShouFeiRsFm(m_ctx, this);
+                  w->setImportOpener([this](QWidget *parent) { openChargeImport(m_ctx, parent); });
                   w->setWindowState(w->windowState() | Qt::WindowMaximized);
                   return w;
               }));
