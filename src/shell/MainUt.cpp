@@ -9,6 +9,7 @@
 #include "ExchangeUt.h"
 #include "FuFeiTypeUt.h"
 #include "HouseManageUt.h"
+#include "InExcelRdUt.h"
 #include "ItemUt.h"
 #include "JiaoFeiUt.h"
 #include "KindUt.h"
@@ -21,6 +22,7 @@
 #include "RentRsUt.h"
 #include "RentUt.h"
 #include "ShellResources.h"
+#include "ShouFeiRsUt.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -249,6 +251,11 @@ void TMainFm::wireWindows()
     setOpener(Command::Refund, open([this] { return new TRefundFm(m_ctx, this); }));
     setOpener(Command::RefundSearch,
               open([this] { return maximised(new TRefundSearchFm(m_ctx, this)); }));
+    setOpener(Command::ShouFeiRs, open([this] {
+                  auto *w = maximised(new TShouFeiRsFm(m_ctx, this));
+                  w->setImportOpener([this](QWidget *parent) { openChargeImport(m_ctx, parent); });
+                  return w;
+              }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(this); }));

@@ -15,6 +15,8 @@ QString eventText(Event event)
         return QStringLiteral("出租管理修改");
     case Event::TenancyDeleted:
         return QStringLiteral("删除出租记录");
+    case Event::ChargeDeleted:
+        return QStringLiteral("删除收费记录");
     }
     return QString();
 }
@@ -22,6 +24,12 @@ QString eventText(Event event)
 QString houseRemark(const QString &houseNo)
 {
     return QStringLiteral("房号:") + houseNo;
+}
+
+QString chargeRemark(const QString &houseNo, const QString &item, const QString &total)
+{
+    return QStringLiteral("房号:") + houseNo + QStringLiteral(" 项目:") + item +
+           QStringLiteral(" 合计:") + total;
 }
 
 QString tenancyRemark(const QString &houseNo, const QString &tenant)
@@ -34,8 +42,8 @@ QStringList statementLines(const Dialect &dialect, Event event, const QDateTime 
 {
     return {
         QStringLiteral("insert into 日志(事件,日期,管理员,备注) "),
-        QStringLiteral("values(") + dialect.str(eventText(event)) + u',' + dialect.str(Dates::dateTimeText(when))
-            + u',',
+        QStringLiteral("values(") + dialect.str(eventText(event)) + u',' +
+            dialect.str(Dates::dateTimeText(when)) + u',',
         dialect.str(user) + u',' + dialect.str(remark) + u')',
     };
 }

@@ -10,12 +10,20 @@ class Query;
 // The one statement that writes the operation log 日志.
 namespace EventLog {
 
-enum class Event { HouseEdited, TenancyEdited, TenancyDeleted };
+enum class Event
+{
+    HouseEdited,
+    TenancyEdited,
+    TenancyDeleted,
+    ChargeDeleted
+};
 
-QString eventText(Event event); // 房屋管理修改, 出租管理修改, 删除出租记录
+QString eventText(Event event); // 房屋管理修改, 出租管理修改, 删除出租记录, 删除收费记录
 
-QString houseRemark(const QString &houseNo);                         // 房号:101
+QString houseRemark(const QString &houseNo);                          // 房号:101
 QString tenancyRemark(const QString &houseNo, const QString &tenant); // 房号:101 承租人:张三
+// 房号:101 项目:房租 合计:500
+QString chargeRemark(const QString &houseNo, const QString &item, const QString &total);
 
 // The insert in its three lines, the time written as a string literal.
 QStringList statementLines(const Dialect &dialect, Event event, const QDateTime &when,

@@ -173,7 +173,7 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
                                Command::SysInfo, Command::DataClear,   Command::SetData,
                                Command::Remind,  Command::HouseManage, Command::Admin,
                                Command::Kind,    Command::Item,        Command::FuFeiType,
-                               Command::Refund,  Command::RefundSearch, Command::JiaoFei, Command::Rent, Command::RentRs};
+                               Command::Refund,  Command::RefundSearch, Command::JiaoFei, Command::Rent, Command::RentRs, Command::ShouFeiRs};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;

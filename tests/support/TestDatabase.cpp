@@ -66,19 +66,35 @@ QStringList TestDatabase::rowTexts(Connection &connection, const QString &select
     Query q(connection);
     q.setSql(select);
     q.open();
+    QList<int> indexes;
+    for (const QString &column : columns) {
+        const int c = q.columnIndex(column);
+        if (c < 0)
+            qFatal("no column %s", qPrintable(column));
+        indexes << c;
+    }
+    if (columns.isEmpty()) {
+        for (int c = 0; c < q.columnCount(); ++c)
+            indexes << c;
+    }
     QStringList out;
     for (int row = 0; row < q.rowCount(); ++row) {
         QStringList line;
-        for (const QString &column : columns) {
-            const int c = q.columnIndex(column);
-            if (c < 0)
-                qFatal("no column %s", qPrintable(column));
+        for (const int c : std::as_const(indexes)) {
             const QVariant v = q.value(row, c);
             line << (v.isValid() ? Query::displayText(v) : QStringLiteral("<null>"));
         }
         out << line.join(u'|');
     }
     return out;
+}
+
+QStringList TestDatabase::dump(const QString &table) const
+{
+    auto c = connect();
+    QStringList rows = rowTexts(*c, QStringLiteral("select * from ") + table, {});
+    rows.sort();
+    return rows;
 }
 
 QString TestDatabase::engineName(Engine engine)

@@ -35,10 +35,13 @@ public:
     static void engineRows();
     // Rows a select (in the connection's dialect) returns.
     static int rowCount(Connection &connection, const QString &select);
-    // The named columns of every row a select returns, "|"-joined display texts ("<null>" for
-    // null).
+    // The named columns (all when none are named) of every row a select returns, "|"-joined
+    // display texts ("<null>" for null).
     static QStringList rowTexts(Connection &connection, const QString &select,
                                 const QStringList &columns);
+    // Every row of a table as rowTexts gives them, sorted, read over a connection of its own:
+    // compared before and after an action that must change nothing.
+    QStringList dump(const QString &table) const;
     static QString serverConnectionString(); // QUENLOR_TEST_PG, empty when unset
     static bool serverRequired();            // CI is set
 
