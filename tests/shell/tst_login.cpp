@@ -1,11 +1,11 @@
 #include "Connection.h"
 #include "KindUt.h"
 #include "LgUt.h"
-#include "SetDataUt.h"
+#include "ListWindow.h"
 #include "MainUt.h"
 #include "Query.h"
 #include "ScriptedPrompts.h"
-#include "TestDatabase.h"
+#include "SetDataUt.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -71,22 +71,15 @@ private:
 
 void TestLogin::initTestCase_data()
 {
-    QTest::addColumn<int>("engine");
-    QTest::addColumn<QString>("kind");
-    for (Engine engine : TestDatabase::engines()) {
-        for (const char *kind : {"a", "s"}) {
-            const QString name = TestDatabase::engineName(engine) + u' ' + QLatin1String(kind);
-            QTest::newRow(qPrintable(name)) << int(engine) << QString::fromLatin1(kind);
-        }
-    }
+    TestDatabase::engineDialectRows();
 }
 
 void TestLogin::init()
 {
-    QFETCH_GLOBAL(int, engine);
-    QFETCH_GLOBAL(QString, kind);
-    m_kind = kind;
-    m_db = std::make_unique<TestDatabase>(Engine(engine));
+    QFETCH_GLOBAL(Engine, engine);
+    QFETCH_GLOBAL(QString, dbKind);
+    m_kind = dbKind;
+    m_db = std::make_unique<TestDatabase>(engine);
     m_sql = m_db->connect(QStringLiteral("s"));
     m_dir = std::make_unique<QTemporaryDir>();
     m_iniPath = m_dir->filePath(QStringLiteral("de.ini"));
@@ -145,15 +138,7 @@ void TestLogin::type(QWidget *box, const QString &text)
     if (!edit)
         edit = qobject_cast<QComboBox *>(box)->lineEdit();
     edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    // keyClicks knows Latin-1 only: other characters arrive as the text of a key event.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    ListWindow::retype(edit, text);
     QCOMPARE(edit->text(), text);
 }
 

@@ -16,7 +16,8 @@ QString withCatalog(const QString &connectionString, const QString &catalog)
 {
     // Rebuilt from the parsed parts so a catalog already given is replaced.
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4")
+    return QStringLiteral(
+               "Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4")
         .arg(cs.value(QStringLiteral("Data Source")), catalog, cs.value(QStringLiteral("User ID")),
              cs.value(QStringLiteral("Password")));
 }
@@ -39,7 +40,8 @@ QList<Engine> TestDatabase::engines()
     if (!serverConnectionString().isEmpty())
         list << Engine::PostgreSQL;
     else if (serverRequired())
-        qFatal("CI is set but QUENLOR_TEST_PG names no PostgreSQL server: run the tests through scripts/test.sh");
+        qFatal("CI is set but QUENLOR_TEST_PG names no PostgreSQL server: run the tests through "
+               "scripts/test.sh");
     return list;
 }
 
@@ -48,6 +50,17 @@ void TestDatabase::engineRows()
     QTest::addColumn<Engine>("engine");
     for (Engine e : engines())
         QTest::newRow(qPrintable(engineName(e))) << e;
+}
+
+void TestDatabase::engineDialectRows()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("dbKind");
+    for (Engine e : engines()) {
+        for (const char *kind : {"a", "s"})
+            QTest::newRow(qPrintable(engineName(e) + u' ' + QLatin1String(kind)))
+                << e << QString::fromLatin1(kind);
+    }
 }
 
 int TestDatabase::rowCount(Connection &connection, const QString &select)
@@ -67,8 +80,8 @@ TestDatabase::TestDatabase(Engine engine, bool initialize) : m_engine(engine)
 {
     if (engine == Engine::SQLite) {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_connectionString =
-            QStringLiteral("Provider=SQLite;Data Source=%1").arg(m_dir->filePath(QStringLiteral("data.db")));
+        m_connectionString = QStringLiteral("Provider=SQLite;Data Source=%1")
+                                 .arg(m_dir->filePath(QStringLiteral("data.db")));
         Connection c;
         Connection::OpenOptions options;
         options.createFile = true;
@@ -85,7 +98,8 @@ TestDatabase::TestDatabase(Engine engine, bool initialize) : m_engine(engine)
     const QString server = serverConnectionString();
     Connection admin;
     admin.open(withCatalog(server, QStringLiteral("postgres")));
-    admin.runNative(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
+    admin.runNative(
+        QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
     m_connectionString = withCatalog(server, m_pgName);
     if (initialize) {
         Connection c;
@@ -103,7 +117,8 @@ TestDatabase::~TestDatabase()
         admin.open(withCatalog(serverConnectionString(), QStringLiteral("postgres")));
         admin.runNative(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
     } catch (const DbError &e) {
-        qWarning("could not drop test database %s: %s", qPrintable(m_pgName), qPrintable(e.message()));
+        qWarning("could not drop test database %s: %s", qPrintable(m_pgName),
+                 qPrintable(e.message()));
     }
 }
 
