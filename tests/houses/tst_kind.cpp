@@ -85,6 +85,31 @@ private slots:
         w->close();
     }
 
+    void savedListReadAgain_data() { TestDatabase::engineRows(); }
+    // The values shown are already in their stored form when posted (12.50 shows 12.5 either
+    // way), so what the reading after 保存 brings is the rows other copies stored meanwhile;
+    // the new row stays current.
+    void savedListReadAgain()
+    {
+        QFETCH(Engine, engine);
+        TestContext t(engine);
+        QPointer<TKindFm> w = new TKindFm(t.ctx);
+        w->show();
+        click(w, "ToolButton1");
+        typeIn(box(w, "DBEdit1"), QStringLiteral("商铺"));
+        typeIn(box(w, "DBEdit3"), QStringLiteral("12.50"));
+        t.db.connect()->execute(QStringLiteral(
+            "insert into 房屋类型(房屋类型,电费,水费,房租) values(\"别处\",1,0,300)"));
+        click(w, "ToolButton5");
+        QCOMPARE(mode(w), QStringLiteral("browsing"));
+        Query *q = child<DataGrid>(w, "DBGrid1")->query();
+        QCOMPARE(q->rowCount(), 6);
+        QCOMPARE(q->text(u"房屋类型") + u'|' + q->text(u"房租"), QStringLiteral("商铺|12.5"));
+        QVERIFY(pickText(child<DataGrid>(w, "DBGrid1"), QStringLiteral("房屋类型"),
+                         QStringLiteral("别处")));
+        w->close();
+    }
+
     void amountsOnly()
     {
         TestContext t(Engine::SQLite);

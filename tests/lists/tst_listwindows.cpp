@@ -4,7 +4,6 @@
 #include "ListWindow.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 
@@ -432,13 +431,13 @@ private slots:
         Case c;
         const ListKind &k = c.k;
         TestContext &t = c.t;
-        if (!k.kept.isEmpty()) {
-            QString row = k.seed
-                              .filter(QRegularExpression(u'^' + QRegularExpression::escape(k.kept) +
-                                                         u"(\\||$)"))
-                              .value(0);
-            QVERIFY(!row.isEmpty());
-            t.execute(insertRow(t, k, row.replace(0, k.kept.size(), k.kept + u' ')));
+        // The kept row again under its name with a blank after it.
+        for (const QString &row : k.seed) {
+            QStringList values = row.split(u'|');
+            if (!k.kept.isEmpty() && values[0] == k.kept) {
+                values[0] += u' ';
+                t.execute(insertRow(t, k, values.join(u'|')));
+            }
         }
         const QStringList before = storedRows(t, k);
         QWidget *w = c.show();
