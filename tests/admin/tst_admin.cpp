@@ -1,6 +1,7 @@
 #include "AdminUt.h"
 #include "DataGrid.h"
 #include "ListWindow.h"
+#include "Operators.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -61,16 +62,10 @@ class TestAdmin : public QObject
     static void addOperator(TestContext &desk, const QString &name, const QString &rights,
                             const QString &password = QStringLiteral("pw"))
     {
-        auto c = desk.db.connect(desk.connection->dialect().kind());
-        Query q(*c);
-        q.setSql(QStringLiteral("select * from admin"));
-        q.open();
-        q.append();
-        q.setValue(u"用户名", name);
-        q.setValue(u"密码", password);
+        QList<std::pair<QString, QVariant>> given;
         for (int i = 0; i < 5; ++i)
-            q.setValue(QString::fromUtf8(rightColumns[i]), rights.at(i) == u'1');
-        q.post();
+            given.append({QString::fromUtf8(rightColumns[i]), rights.at(i) == u'1'});
+        ::addOperator(*desk.db.connect(desk.connection->dialect().kind()), name, password, given);
     }
 
     // "password|rights" of the one stored row with that exact name; "<n rows>" otherwise.

@@ -3,6 +3,7 @@
 #include "LgUt.h"
 #include "ListWindow.h"
 #include "MainUt.h"
+#include "Operators.h"
 #include "Query.h"
 #include "ScriptedPrompts.h"
 #include "SetDataUt.h"
@@ -111,18 +112,12 @@ void TestLogin::writeIni(const QString &connectionString)
 
 void TestLogin::addOperator(const QString &name, const QString &password, const Rights &rights)
 {
-    Query q(*m_sql);
-    q.setSql(QStringLiteral("select top 1 * from admin"));
-    q.open();
-    q.append();
-    q.setValue(u"用户名", name);
-    q.setValue(u"密码", password);
-    q.setValue(u"管理员设置", rights.admin);
-    q.setValue(u"修改", rights.edit);
-    q.setValue(u"导入excel", rights.excel);
-    q.setValue(u"删除出租记录", rights.delRent);
-    q.setValue(u"数据初始化", rights.init);
-    q.post();
+    ::addOperator(*m_sql, name, password,
+                  {{QStringLiteral("管理员设置"), rights.admin},
+                   {QStringLiteral("修改"), rights.edit},
+                   {QStringLiteral("导入excel"), rights.excel},
+                   {QStringLiteral("删除出租记录"), rights.delRent},
+                   {QStringLiteral("数据初始化"), rights.init}});
 }
 
 std::unique_ptr<TLgFm> TestLogin::showLogin()
