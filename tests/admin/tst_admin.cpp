@@ -1,6 +1,7 @@
-#include "AdminDesk.h"
 #include "AdminUt.h"
 #include "DataGrid.h"
+#include "ListWindow.h"
+#include "Operators.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using ListWindow::Shown;
+
 namespace {
 
 const QString atLeastOne = QStringLiteral("至少留有一个管理员！！");
@@ -18,7 +21,8 @@ const QString nameRequired = QStringLiteral("用户名必须填写！");
 const QString restart = QStringLiteral("重启软件后,新的设置才能生效!");
 
 // The right columns in the order of the boxes DBCheckBox1..5.
-const char *const rightColumns[] = {"管理员设置", "导入excel", "修改", "删除出租记录", "数据初始化"};
+const char *const rightColumns[] = {"管理员设置", "导入excel", "修改", "删除出租记录",
+                                    "数据初始化"};
 
 QString question(const QString &name)
 {
@@ -55,25 +59,19 @@ class TestAdmin : public QObject
     }
 
     // An operator written behind the window's back, as another copy of the program would.
-    static void addOperator(AdminDesk &desk, const QString &name, const QString &rights,
+    static void addOperator(TestContext &desk, const QString &name, const QString &rights,
                             const QString &password = QStringLiteral("pw"))
     {
-        auto c = desk.db.connect(desk.connection.dialect().kind());
-        Query q(*c);
-        q.setSql(QStringLiteral("select * from admin"));
-        q.open();
-        q.append();
-        q.setValue(u"用户名", name);
-        q.setValue(u"密码", password);
+        QList<std::pair<QString, QVariant>> given;
         for (int i = 0; i < 5; ++i)
-            q.setValue(QString::fromUtf8(rightColumns[i]), rights.at(i) == u'1');
-        q.post();
+            given.append({QString::fromUtf8(rightColumns[i]), rights.at(i) == u'1'});
+        ::addOperator(*desk.db.connect(desk.connection->dialect().kind()), name, password, given);
     }
 
     // "password|rights" of the one stored row with that exact name; "<n rows>" otherwise.
-    static QString stored(AdminDesk &desk, const QString &name)
+    static QString stored(TestContext &desk, const QString &name)
     {
-        auto c = desk.db.connect(desk.connection.dialect().kind());
+        auto c = desk.db.connect(desk.connection->dialect().kind());
         Query q(*c);
         q.setSql(QStringLiteral("select * from admin"));
         q.open();
@@ -90,7 +88,10 @@ class TestAdmin : public QObject
         }
         return found.size() == 1 ? found.first() : QStringLiteral("<%1 rows>").arg(found.size());
     }
-    static int operators(AdminDesk &desk) { return desk.count(QStringLiteral("select * from admin")); }
+    static int operators(TestContext &desk)
+    {
+        return desk.count(QStringLiteral("select * from admin"));
+    }
 
     // The names the window's list holds, in its order.
     static QStringList listed(const Shown<TAdminFm> &w)
@@ -106,9 +107,10 @@ class TestAdmin : public QObject
     {
         QString bits;
         for (int i = 1; i <= 5; ++i)
-            bits += w.child<QCheckBox>(qPrintable(QStringLiteral("DBCheckBox%1").arg(i)))->isChecked()
-                        ? u'1'
-                        : u'0';
+            bits +=
+                w.child<QCheckBox>(qPrintable(QStringLiteral("DBCheckBox%1").arg(i)))->isChecked()
+                    ? u'1'
+                    : u'0';
         return bits;
     }
     static void tickTo(const Shown<TAdminFm> &w, const QString &rights)
@@ -120,18 +122,10 @@ class TestAdmin : public QObject
         }
         QCOMPARE(boxes(w), rights);
     }
-    // keyClicks knows Latin-1 only: other characters arrive as the text of a key event.
     static void typeName(const Shown<TAdminFm> &w, const QString &text)
     {
         auto *edit = w.child<QLineEdit>("DBEdit1");
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80)
-                QTest::keyClick(edit, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        ListWindow::retype(edit, text);
         QCOMPARE(edit->text(), text);
     }
     static void clickRow(const Shown<TAdminFm> &w, int row)
@@ -170,8 +164,9 @@ private slots:
     // follows the list. No password appears anywhere.
     void opening()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
-        addOperator(desk, QStringLiteral("张三"), QStringLiteral("01010"), QStringLiteral("secret9"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
+        addOperator(desk, QStringLiteral("张三"), QStringLiteral("01010"),
+                    QStringLiteral("secret9"));
         Shown w(new TAdminFm(desk.ctx));
         QCOMPARE(w->windowTitle(), QStringLiteral("管理员管理 （默认初始密码6813）"));
         QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
@@ -187,8 +182,9 @@ private slots:
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
             QVERIFY2(!b->icon().pixmap(32, 32).isNull(), qPrintable(b->objectName()));
         }
-        QCOMPARE(captions, QStringList({"ToolButton1=添加", "ToolButton2=修改", "ToolButton5=保存",
-                                        "ToolButton4=取消", "ToolButton3=删除", "ToolButton7=退出"}));
+        QCOMPARE(captions,
+                 QStringList({"ToolButton1=添加", "ToolButton2=修改", "ToolButton5=保存",
+                              "ToolButton4=取消", "ToolButton3=删除", "ToolButton7=退出"}));
 
         auto *grid = w.child<DataGrid>("DBGrid1");
         QCOMPARE(grid->columns().size(), 1);
@@ -253,7 +249,7 @@ private slots:
         QFETCH(QString, dbKind);
         QFETCH(QString, name);
         QFETCH(QString, rights);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         Shown w(new TAdminFm(desk.ctx));
         QCOMPARE(boxes(w), QStringLiteral("11111")); // qq's, before adding
 
@@ -298,7 +294,7 @@ private slots:
     void emptyNameRefused()
     {
         QFETCH(bool, adding);
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         addOperator(desk, QStringLiteral("tom"), QStringLiteral("00000"));
         Shown w(new TAdminFm(desk.ctx));
         clickRow(w, 1);
@@ -319,7 +315,8 @@ private slots:
         checkState(w, false);
         QCOMPARE(operators(desk), adding ? 3 : 2);
         QCOMPARE(stored(desk, QStringLiteral("ann")),
-                 (adding ? QStringLiteral("6813|") : QStringLiteral("pw|")) + QStringLiteral("01100"));
+                 (adding ? QStringLiteral("6813|") : QStringLiteral("pw|")) +
+                     QStringLiteral("01100"));
         QCOMPARE(stored(desk, QStringLiteral("tom")),
                  adding ? QStringLiteral("pw|00000") : QStringLiteral("<0 rows>"));
     }
@@ -336,7 +333,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         addOperator(desk, QStringLiteral("a\"b"), QStringLiteral("00000"), QStringLiteral("x'y"));
         addOperator(desk, QStringLiteral("c'd"), QStringLiteral("11111"));
         Shown w(new TAdminFm(desk.ctx));
@@ -386,7 +383,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         QFETCH(bool, adding);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         addOperator(desk, QStringLiteral("tom"), QStringLiteral("00100"));
         Shown w(new TAdminFm(desk.ctx));
         clickRow(w, 1);
@@ -435,7 +432,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         QFETCH(bool, adding);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         addOperator(desk, QStringLiteral("tom"), QStringLiteral("00000"));
         addOperator(desk, QStringLiteral("ann"), QStringLiteral("00000"));
         Shown w(new TAdminFm(desk.ctx));
@@ -463,7 +460,8 @@ private slots:
 
         w.click("ToolButton5");
         QCOMPARE(stored(desk, QStringLiteral("jim")),
-                 (adding ? QStringLiteral("6813|") : QStringLiteral("pw|")) + QStringLiteral("00010"));
+                 (adding ? QStringLiteral("6813|") : QStringLiteral("pw|")) +
+                     QStringLiteral("00010"));
         QCOMPARE(operators(desk), adding ? 4 : 3);
         clickRow(w, 2);
         QCOMPARE(w->query()->recNo(), 2);
@@ -496,9 +494,8 @@ private slots:
         }
         // The one operator left is protected even when it is not qq.
         const auto d = desks().first();
-        QTest::newRow(deskName(d, "only tom")) << d.first << d.second << QStringList{"tom"}
-                                               << "tom" << atLeastOne << false
-                                               << QStringList{"tom"};
+        QTest::newRow(deskName(d, "only tom")) << d.first << d.second << QStringList{"tom"} << "tom"
+                                               << atLeastOne << false << QStringList{"tom"};
     }
     void remove()
     {
@@ -509,12 +506,12 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, yes);
         QFETCH(QStringList, left);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         for (const QString &name : others)
             addOperator(desk, name, QStringLiteral("10101"));
         if (!left.contains(QStringLiteral("qq")) && !others.contains(QStringLiteral("qq")))
-            desk.connection.execute(QStringLiteral("delete from admin where 用户名=%1")
-                                        .arg(desk.connection.dialect().str(u"qq")));
+            desk.connection->execute(QStringLiteral("delete from admin where 用户名=%1")
+                                         .arg(desk.connection->dialect().str(u"qq")));
         Shown w(new TAdminFm(desk.ctx));
         clickRow(w, rowOf(w, current));
         QCOMPARE(w.child<QLineEdit>("DBEdit1")->text(), current);
@@ -537,7 +534,7 @@ private slots:
     void deleteDownToOne()
     {
         for (const auto &d : desks()) {
-            AdminDesk desk(d.first, d.second);
+            TestContext desk(d.first, d.second);
             addOperator(desk, QStringLiteral("tom"), QStringLiteral("00000"));
             Shown w(new TAdminFm(desk.ctx));
             clickRow(w, 1);
@@ -568,10 +565,10 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         QFETCH(bool, adding);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         Shown w(new TAdminFm(desk.ctx));
-        desk.refuse(adding ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"),
-                    QStringLiteral("admin"));
+        desk.db.refuse(adding ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"),
+                       QStringLiteral("admin"));
         w.click(adding ? "ToolButton1" : "ToolButton2");
         typeName(w, QStringLiteral("ann"));
         desk.prompts.expectMessage();
@@ -602,7 +599,7 @@ private slots:
     void exit()
     {
         QFETCH(bool, pending);
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         Shown w(new TAdminFm(desk.ctx));
         if (pending) {
             w.click("ToolButton1");
@@ -620,8 +617,8 @@ private slots:
     // and says so through the error display, 删除 has nothing to do; 添加 still works.
     void emptyTable()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
-        desk.connection.execute(QStringLiteral("delete from admin"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
+        desk.connection->execute(QStringLiteral("delete from admin"));
         Shown w(new TAdminFm(desk.ctx));
         QVERIFY(listed(w).isEmpty());
         QVERIFY(w.child<QLineEdit>("DBEdit1")->text().isEmpty());
@@ -643,11 +640,10 @@ private slots:
     // Opened as the program opens its task windows: modally through the prompts, afresh each time.
     void openedAsTaskWindow()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.prompts.expectExec(QStringLiteral("TAdminFm"));
-        QPointer<TAdminFm> w = openTaskWindow<TAdminFm>(desk.windows, desk.prompts, nullptr, [&] {
-            return new TAdminFm(desk.ctx);
-        });
+        QPointer<TAdminFm> w = openTaskWindow<TAdminFm>(desk.windows, desk.prompts, nullptr,
+                                                        [&] { return new TAdminFm(desk.ctx); });
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->query()->rowCount(), 1);

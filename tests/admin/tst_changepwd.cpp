@@ -1,8 +1,10 @@
-#include "AdminDesk.h"
 #include "ChangePwdUt.h"
+#include "ListWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+using ListWindow::Shown;
 
 // The password change is run in both literal dialects on every engine: passwords go into
 // statements as literals, and the quote characters of either dialect must stay inside them.
@@ -20,10 +22,10 @@ class TestChangePwd : public QObject
         return TestDatabase::engineName(e) + QStringLiteral(" abc=") + kind;
     }
 
-    static QString storedPassword(AdminDesk &desk, const QString &user)
+    static QString storedPassword(TestContext &desk, const QString &user)
     {
         const QStringList p = desk.column(QStringLiteral("select * from admin where 用户名=%1")
-                                              .arg(desk.connection.dialect().str(user)),
+                                              .arg(desk.connection->dialect().str(user)),
                                           QStringLiteral("密码"));
         return p.size() == 1 ? p.first() : QStringLiteral("<%1 rows>").arg(p.size());
     }
@@ -42,7 +44,7 @@ private slots:
     // The operator's name in bold, three masked fields, cleared on every show.
     void opening()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.session.curUser = QStringLiteral("张三");
         Shown w(new TChangePwdFm(desk.ctx));
         QCOMPARE(w->windowTitle(), QStringLiteral("修改密码"));
@@ -121,11 +123,11 @@ private slots:
         QFETCH(QString, again);
         QFETCH(QString, message);
         QFETCH(QString, stored);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         // A second operator whose row must never change.
-        desk.connection.execute(
-            QStringLiteral("insert into admin(用户名,密码) values(%1,%2)")
-                .arg(desk.connection.dialect().str(u"ww"), desk.connection.dialect().str(u"6813")));
+        desk.connection->execute(QStringLiteral("insert into admin(用户名,密码) values(%1,%2)")
+                                     .arg(desk.connection->dialect().str(u"ww"),
+                                          desk.connection->dialect().str(u"6813")));
         Shown w(new TChangePwdFm(desk.ctx));
         type(w, old, fresh, again);
         QCOMPARE(w.child<QLineEdit>("Edit2")->text(), fresh);
@@ -158,11 +160,11 @@ private slots:
     {
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         // The operator's own name carries both delimiters too: it is in both statements.
         const QString user = QStringLiteral("o'ne\"il");
-        desk.connection.execute(
-            QStringLiteral("update admin set 用户名=%1").arg(desk.connection.dialect().str(user)));
+        desk.connection->execute(
+            QStringLiteral("update admin set 用户名=%1").arg(desk.connection->dialect().str(user)));
         desk.session.curUser = user;
         const QString quoted = QStringLiteral("a'\"b\"\"c''");
         {
@@ -193,8 +195,8 @@ private slots:
     void duplicateRowsRefused()
     {
         for (Engine e : TestDatabase::engines()) {
-            AdminDesk desk(e, QStringLiteral("s"));
-            desk.connection.execute(
+            TestContext desk(e, QStringLiteral("s"));
+            desk.connection->execute(
                 QStringLiteral("insert into admin(用户名,密码) values('qq','6813')"));
             Shown w(new TChangePwdFm(desk.ctx));
             type(w, QStringLiteral("6813"), QStringLiteral("n"), QStringLiteral("n"));
@@ -212,8 +214,8 @@ private slots:
     void updateFails()
     {
         for (Engine e : TestDatabase::engines()) {
-            AdminDesk desk(e, QStringLiteral("a"));
-            desk.refuse(QStringLiteral("UPDATE"), QStringLiteral("admin"));
+            TestContext desk(e, QStringLiteral("a"));
+            desk.db.refuse(QStringLiteral("UPDATE"), QStringLiteral("admin"));
             Shown w(new TChangePwdFm(desk.ctx));
             type(w, QStringLiteral("6813"), QStringLiteral("n"), QStringLiteral("n"));
             desk.prompts.expectMessage(QStringLiteral("修改失败!"));
@@ -228,8 +230,8 @@ private slots:
     // message and the window stays.
     void lookupFails()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
-        desk.connection.close();
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
+        desk.connection->close();
         Shown w(new TChangePwdFm(desk.ctx));
         type(w, QStringLiteral("6813"), QStringLiteral("n"), QStringLiteral("n"));
         desk.prompts.expectMessage(QStringLiteral("数据库没有连接。"));
@@ -240,7 +242,7 @@ private slots:
 
     void cancelChangesNothing()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         Shown w(new TChangePwdFm(desk.ctx));
         type(w, QStringLiteral("6813"), QStringLiteral("n"), QStringLiteral("n"));
         w.click("Button2");

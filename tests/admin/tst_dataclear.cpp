@@ -1,8 +1,10 @@
-#include "AdminDesk.h"
 #include "DataClearUt.h"
+#include "ListWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+
+using ListWindow::Shown;
 
 namespace {
 
@@ -18,9 +20,9 @@ class TestDataClear : public QObject
     Q_OBJECT
 
     // A row in each business table, two in some, so "emptied" is not "had nothing".
-    static void fill(AdminDesk &desk)
+    static void fill(TestContext &desk)
     {
-        Connection &c = desk.connection;
+        Connection &c = *desk.connection;
         c.execute(QStringLiteral("insert into 房屋表(房号,状态) values('101','张三')"));
         c.execute(QStringLiteral("insert into 房屋表(房号,状态) values('102','待租')"));
         c.execute(QStringLiteral("insert into 出租表(房号,承租人) values('101','张三')"));
@@ -32,7 +34,7 @@ class TestDataClear : public QObject
         c.execute(QStringLiteral("insert into 日志(事件,管理员) values('退房','qq')"));
     }
 
-    static QMap<QString, int> counts(AdminDesk &desk)
+    static QMap<QString, int> counts(TestContext &desk)
     {
         QMap<QString, int> out;
         for (const char *t : clearedTables)
@@ -55,7 +57,7 @@ private slots:
 
     void opening()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         Shown w(new TDataClearFm(desk.ctx));
         QCOMPARE(w->windowTitle(), QStringLiteral("数据初始化---请慎重使用"));
         QVERIFY(w->testAttribute(Qt::WA_DeleteOnClose));
@@ -90,7 +92,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         QFETCH(QList<int>, ticked);
-        AdminDesk desk(engine, QStringLiteral("s"));
+        TestContext desk(engine, QStringLiteral("s"));
         fill(desk);
         const QMap<QString, int> before = counts(desk);
         Shown w(new TDataClearFm(desk.ctx));
@@ -128,7 +130,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, ok);
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         fill(desk);
         const QMap<QString, int> before = counts(desk);
         Shown w(new TDataClearFm(desk.ctx));
@@ -146,7 +148,7 @@ private slots:
 
     void confirmationNo()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         fill(desk);
         const QMap<QString, int> before = counts(desk);
         Shown w(new TDataClearFm(desk.ctx));
@@ -164,9 +166,9 @@ private slots:
     void failureStopsInOrder()
     {
         for (Engine e : TestDatabase::engines()) {
-            AdminDesk desk(e, QStringLiteral("a"));
+            TestContext desk(e, QStringLiteral("a"));
             fill(desk);
-            desk.refuse(QStringLiteral("DELETE"), QStringLiteral("房屋表"));
+            desk.db.refuse(QStringLiteral("DELETE"), QStringLiteral("房屋表"));
             const QMap<QString, int> before = counts(desk);
             Shown w(new TDataClearFm(desk.ctx));
             tick(w, {0, 1, 2, 3, 4, 5});
@@ -187,7 +189,7 @@ private slots:
     // Emptying the houses alone leaves tenancies and charges; a new window starts cleared.
     void housesAloneThenReopen()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         fill(desk);
         {
             Shown w(new TDataClearFm(desk.ctx));

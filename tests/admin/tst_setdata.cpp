@@ -1,6 +1,6 @@
-#include "AdminDesk.h"
 #include "ConnectionString.h"
 #include "DbError.h"
+#include "ListWindow.h"
 #include "SetDataUt.h"
 
 #include <QComboBox>
@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+using ListWindow::Shown;
 
 namespace {
 
@@ -120,7 +122,7 @@ private slots:
         QFETCH(bool, saveEnabled);
         QFETCH(bool, groupVisible);
         QFETCH(bool, groupEnabled);
-        AdminDesk desk(Engine::SQLite, dbKind);
+        TestContext desk(Engine::SQLite, dbKind);
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         QCOMPARE(w->windowTitle(), QStringLiteral("数据库设置"));
@@ -160,7 +162,7 @@ private slots:
     // connection's string as it was before any test. csaccess is never written.
     void fileSavedAtOnce()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         desk.prompts.expectMessage(restartMessage);
@@ -180,7 +182,7 @@ private slots:
     // their surrounding blanks (empty ones empty), and cs is the string last tried.
     void fieldsTrimmedOnSave()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        TestContext desk(Engine::SQLite, QStringLiteral("s"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "), QString(),
@@ -205,7 +207,7 @@ private slots:
     // 退出 tells the operator and writes nothing; the close box does neither. Both only hide.
     void exitAndCloseWriteNothing()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         w.click("RadioButton2");
@@ -227,7 +229,7 @@ private slots:
     // masked), then "连接失败" only; 保存 stays disabled.
     void testFails()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        TestContext desk(Engine::SQLite, QStringLiteral("s"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         // Port 1 on loopback refuses at once.
@@ -256,7 +258,7 @@ private slots:
             QSKIP("no PostgreSQL server (QUENLOR_TEST_PG)");
         TestDatabase target(Engine::PostgreSQL);
         const Server srv = testServer();
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         QCOMPARE(w->height(), TSetDataFm::FileHeight);
@@ -273,8 +275,8 @@ private slots:
         QVERIFY(w.child<QPushButton>("Button1")->isEnabled());
         QVERIFY(w->isTestConnectionOpen());
         // The program's own connection is not switched.
-        QVERIFY(desk.connection.isOpen());
-        QCOMPARE(desk.connection.engine(), Engine::SQLite);
+        QVERIFY(desk.connection->isOpen());
+        QCOMPARE(desk.connection->engine(), Engine::SQLite);
 
         desk.prompts.expectMessage(restartMessage);
         w.click("Button1");
@@ -308,7 +310,7 @@ private slots:
             QSKIP("no PostgreSQL server (QUENLOR_TEST_PG)");
         TestDatabase target(Engine::PostgreSQL);
         const Server srv = testServer();
-        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        TestContext desk(Engine::SQLite, QStringLiteral("s"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, srv.address, catalogOf(target), srv.user, srv.password);
@@ -418,7 +420,7 @@ private slots:
         if (!serverAvailable())
             QSKIP("no PostgreSQL server (QUENLOR_TEST_PG)");
         const Server srv = testServer();
-        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        TestContext desk(Engine::SQLite, QStringLiteral("s"));
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, srv.address, QStringLiteral("postgres"), srv.user, srv.password + u'x');
         desk.prompts.expectMessage();
@@ -432,7 +434,7 @@ private slots:
     // shared connection closed. The window still works and writes a usable de.ini.
     void startupFailurePath()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("0"), false);
+        TestContext desk(Engine::SQLite, QStringLiteral("0"), false);
         Shown w(new TSetDataFm(desk.ctx));
         QCOMPARE(w.child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("0"));
         QCOMPARE(w.child<QLineEdit>("Edit3")->text(), QStringLiteral("0"));
@@ -484,7 +486,7 @@ private slots:
                 }
             }
         }
-        AdminDesk desk(Engine::PostgreSQL, dbKind);
+        TestContext desk(Engine::PostgreSQL, dbKind);
         // Three sessions of other copies on house; the desk's own is on its test database.
         Connection others[3];
         for (Connection &c : others)
@@ -516,7 +518,7 @@ private slots:
     {
         QFETCH(bool, connected);
         QFETCH(QString, reason);
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"), connected);
+        TestContext desk(Engine::SQLite, QStringLiteral("a"), connected);
         Shown w(new TSetDataFm(desk.ctx));
         w.click("RadioButton2"); // the button is in the server group
         desk.prompts.expectMessage(QStringLiteral(

@@ -1,8 +1,10 @@
-#include "AdminDesk.h"
+#include "ListWindow.h"
 #include "SysInfoUt.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+
+using ListWindow::Shown;
 
 class TestSysInfo : public QObject
 {
@@ -20,7 +22,7 @@ class TestSysInfo : public QObject
                "csaccess=Provider=SQLite;Data Source=data.db\r\n";
     }
 
-    static QStringList storedDays(AdminDesk &desk)
+    static QStringList storedDays(TestContext &desk)
     {
         return desk.column(QStringLiteral("select * from 系统表"), QStringLiteral("提前天数"));
     }
@@ -31,7 +33,7 @@ private slots:
     // The boxes show the session values of this run; the days come from 系统表.
     void opening()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.writeIni(installedIni());
         desk.session.remindYN = true;
         desk.session.shouFeiHouPrt = false;
@@ -49,7 +51,7 @@ private slots:
     // The days box takes digits only, whatever is typed.
     void daysTakeDigitsOnly()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         Shown w(new TSysInfoFm(desk.ctx));
         auto *days = w.child<QLineEdit>("Edit1");
         days->clear();
@@ -96,13 +98,13 @@ private slots:
         QFETCH(bool, remind);
         QFETCH(bool, print);
         QFETCH(QString, stored);
-        AdminDesk desk(engine, dbKind);
+        TestContext desk(engine, dbKind);
         desk.writeIni(installedIni());
         desk.session.remindYN = !remind;
         desk.session.shouFeiHouPrt = !print;
         const SessionValues before = desk.session;
         // A second row: the update has no condition and reaches every row.
-        desk.connection.execute(QStringLiteral("insert into 系统表(提前天数) values(5)"));
+        desk.connection->execute(QStringLiteral("insert into 系统表(提前天数) values(5)"));
 
         Shown w(new TSysInfoFm(desk.ctx));
         auto *days = w.child<QLineEdit>("Edit1");
@@ -141,7 +143,7 @@ private slots:
     // Keys missing from de.ini are added to its section.
     void keysAdded()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.writeIni("[part1]\nabc=a\n");
         Shown w(new TSysInfoFm(desk.ctx));
         w.click("CheckBox1");
@@ -157,7 +159,7 @@ private slots:
     void reopenAfterSave()
     {
         for (Engine e : TestDatabase::engines()) {
-            AdminDesk desk(e, QStringLiteral("s"));
+            TestContext desk(e, QStringLiteral("s"));
             desk.writeIni(installedIni());
             desk.session.remindYN = false;
             desk.session.shouFeiHouPrt = false;
@@ -184,7 +186,7 @@ private slots:
     void updateFails()
     {
         for (Engine e : TestDatabase::engines()) {
-            AdminDesk desk(e, QStringLiteral("a"));
+            TestContext desk(e, QStringLiteral("a"));
             desk.writeIni(installedIni());
             Shown w(new TSysInfoFm(desk.ctx));
             w.click("CheckBox1");
@@ -206,7 +208,7 @@ private slots:
 
     void cancelChangesNothing()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("a"));
+        TestContext desk(Engine::SQLite, QStringLiteral("a"));
         desk.writeIni(installedIni());
         Shown w(new TSysInfoFm(desk.ctx));
         QTest::keyClicks(w.child<QLineEdit>("Edit1"), QStringLiteral("9"));

@@ -30,7 +30,17 @@ using Kind = GridColumn::Kind;
 using Footer = GridColumn::Footer;
 
 // Columns of the charge lists the tests use.
-enum { Room, Tenant, State, Total, PaidOn, Meter, Note, IdCard };
+enum
+{
+    Room,
+    Tenant,
+    State,
+    Total,
+    PaidOn,
+    Meter,
+    Note,
+    IdCard
+};
 
 QList<GridColumn> chargeColumns()
 {
@@ -183,12 +193,7 @@ class TestDataGrid : public QObject
 private slots:
     void initTestCase() { TestDatabase::engines(); }
 
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        for (Engine e : TestDatabase::engines())
-            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
-    }
+    void engines_data() { TestDatabase::engineRows(); }
 
     // A click on a heading sorts by the typed value, a second click reverses; the query's own
     // rows keep their order and its current row stays selected.

@@ -1,6 +1,6 @@
 #include "HouseAddUt.h"
-#include "HouseDesk.h"
 #include "HouseManageUt.h"
+#include "ListWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace HouseDesk;
+using namespace ListWindow;
 
 class TestHouseAdd : public QObject
 {
@@ -31,9 +31,12 @@ class TestHouseAdd : public QObject
         QLineEdit *e = edit(w, name);
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
-        typeText(e, text);
+        typeIn(e, text);
     }
-    static void click(THouseAddFm *w, const char *name) { child<QAbstractButton>(w, name)->click(); }
+    static void click(THouseAddFm *w, const char *name)
+    {
+        child<QAbstractButton>(w, name)->click();
+    }
     static void save(TestContext &t, THouseAddFm *w, const QString &message)
     {
         t.prompts.expectMessage(message);
@@ -95,7 +98,7 @@ private slots:
         THouseAddFm *w = open(t);
         auto *e = w->findChild<QLineEdit *>(box);
         e->clear();
-        typeText(e, "1a.-2 3,\"'4");
+        typeIn(e, "1a.-2 3,\"'4");
         QCOMPARE(e->text(), QStringLiteral("1234"));
         QTest::keyClick(e, Qt::Key_Backspace);
         QCOMPARE(e->text(), QStringLiteral("123"));
@@ -115,7 +118,7 @@ private slots:
         THouseAddFm *w = open(t);
         auto *kind = child<QComboBox>(w, "ComboBox1");
         kind->setFocus();
-        typeText(kind, QStringLiteral("两三x"));
+        typeIn(kind, QStringLiteral("两三x"));
         QCOMPARE(kind->currentText(), QStringLiteral("单间"));
         QCOMPARE(edit(w, "Edit6")->text(), QStringLiteral("500"));
         QTest::keyClick(kind, Qt::Key_Down);
@@ -126,7 +129,7 @@ private slots:
         QTest::mouseClick(rent, Qt::LeftButton, {}, QPoint(5, rent->height() / 2));
         QCOMPARE(rent->selectedText(), QStringLiteral("900"));
         QLineEdit *number = edit(w, "Edit1");
-        typeText(number, "A-101");
+        typeIn(number, "A-101");
         QTest::mouseClick(number, Qt::LeftButton, {}, QPoint(5, number->height() / 2));
         QCOMPARE(number->selectedText(), QStringLiteral("A-101"));
         QVERIFY(t.prompts.verify());
@@ -145,15 +148,15 @@ private slots:
         retype(w, "Edit7", "101");
         click(w, "Button3");
         QCOMPARE(edit(w, "Edit1")->text(), QStringLiteral("101"));
-        typeText(edit(w, "Edit4"), "3");
-        typeText(child<QPlainTextEdit>(w, "Memo1"), QStringLiteral("空调"));
+        typeIn(edit(w, "Edit4"), "3");
+        typeIn(child<QPlainTextEdit>(w, "Memo1"), QStringLiteral("空调"));
         for (int i = 0; i < 3; ++i)
             save(t, w, "成功!");
         QCOMPARE(edit(w, "Edit1")->text(), QStringLiteral("104"));
         QCOMPARE(w->counter(), 104);
-        QCOMPARE(texts(t, "select 房号 from 房屋表 order by 房号", "房号"),
+        QCOMPARE(t.column("select 房号 from 房屋表 order by 房号", "房号"),
                  (QStringList{"101", "102", "103"}));
-        QMap<QString, QString> expected = house(t, "101");
+        QMap<QString, QString> expected = t.house("101");
         QCOMPARE(expected.value("状态"), QStringLiteral("待租"));
         QCOMPARE(expected.value("房屋类型"), QStringLiteral("单间"));
         QCOMPARE(expected.value("房租"), QStringLiteral("500"));
@@ -163,7 +166,7 @@ private slots:
         QCOMPARE(expected.value("配套设施"), QStringLiteral("空调"));
         QCOMPARE(expected.value("备注"), QString());
         for (const QString &n : QStringList{"102", "103"}) {
-            QMap<QString, QString> other = house(t, n);
+            QMap<QString, QString> other = t.house(n);
             QCOMPARE(other.value("房号"), n);
             other.insert("房号", "101");
             QCOMPARE(other, expected);
@@ -182,7 +185,7 @@ private slots:
         TestContext t(Engine::SQLite);
         THouseAddFm *w = open(t);
         click(w, "CheckBox1");
-        typeText(edit(w, "Edit1"), "A1");
+        typeIn(edit(w, "Edit1"), "A1");
         save(t, w, "成功!");
         QCOMPARE(edit(w, "Edit1")->text(), QStringLiteral("1"));
         retype(w, "Edit7", "007");
@@ -191,7 +194,8 @@ private slots:
         retype(w, "Edit1", "500");
         save(t, w, "成功!");
         QCOMPARE(edit(w, "Edit1")->text(), QStringLiteral("8"));
-        QCOMPARE(texts(t, "select 房号 from 房屋表 order by 房号", "房号"), (QStringList{"500", "A1"}));
+        QCOMPARE(t.column("select 房号 from 房屋表 order by 房号", "房号"),
+                 (QStringList{"500", "A1"}));
         // Numbering off: the number stays.
         click(w, "CheckBox1");
         save(t, w, "成功!");
@@ -235,7 +239,7 @@ private slots:
         QFETCH(QString, box);
         TestContext t(Engine::SQLite);
         THouseAddFm *w = open(t);
-        typeText(edit(w, "Edit1"), "101");
+        typeIn(edit(w, "Edit1"), "101");
         retype(w, qPrintable(box), "");
         save(t, w, "加粗项目为必须填写的项目,请填写完整!");
         QCOMPARE(t.rowCount("select * from 房屋表"), 0);
@@ -254,10 +258,10 @@ private slots:
         auto *kind = child<QComboBox>(w, "ComboBox1");
         QCOMPARE(kind->currentText(), QString());
         QCOMPARE(edit(w, "Edit6")->text(), QString());
-        typeText(kind, QStringLiteral("单间"));
+        typeIn(kind, QStringLiteral("单间"));
         QCOMPARE(kind->currentText(), QString());
-        typeText(edit(w, "Edit1"), "101");
-        typeText(edit(w, "Edit6"), "800");
+        typeIn(edit(w, "Edit1"), "101");
+        typeIn(edit(w, "Edit6"), "800");
         save(t, w, "加粗项目为必须填写的项目,请填写完整!");
         QCOMPARE(t.rowCount("select * from 房屋表"), 0);
         QVERIFY(t.prompts.verify());
@@ -269,9 +273,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("leading zero") << "0800" << "成功!" << "800";
-        QTest::newRow("zero") << "000" << "成功!" << "0";
-        QTest::newRow("too large") << "99999999999999999999" << "房租输入的不正确!" << "";
+        QTest::newRow("leading zero") << "0800"
+                                      << "成功!"
+                                      << "800";
+        QTest::newRow("zero") << "000"
+                              << "成功!"
+                              << "0";
+        QTest::newRow("too large") << "99999999999999999999"
+                                   << "房租输入的不正确!"
+                                   << "";
     }
     void rent()
     {
@@ -280,10 +290,10 @@ private slots:
         QFETCH(QString, stored);
         TestContext t(Engine::SQLite);
         THouseAddFm *w = open(t);
-        typeText(edit(w, "Edit1"), "101");
+        typeIn(edit(w, "Edit1"), "101");
         retype(w, "Edit6", typed);
         save(t, w, message);
-        QCOMPARE(house(t, "101").value("房租"), stored);
+        QCOMPARE(t.house("101").value("房租"), stored);
         if (!stored.isEmpty())
             QCOMPARE(edit(w, "Edit6")->text(), stored);
         QVERIFY(t.prompts.verify());
@@ -297,15 +307,15 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
-        addHouse(t, "1\"0'1", "张三");
+        t.addHouse("1\"0'1", "张三");
         THouseAddFm *w = open(t);
         click(w, "CheckBox1");
-        typeText(edit(w, "Edit1"), " 1\"0'1 ");
+        typeIn(edit(w, "Edit1"), " 1\"0'1 ");
         save(t, w, "保存失败,房号有重复,请换个新房号再保存!");
         QCOMPARE(edit(w, "Edit1")->text(), QStringLiteral("1\"0'1"));
         QCOMPARE(t.rowCount("select * from 房屋表"), 1);
         retype(w, "Edit1", "102");
-        typeText(edit(w, "Edit4"), "三楼");
+        typeIn(edit(w, "Edit4"), "三楼");
         save(t, w, "保存失败!");
         QCOMPARE(edit(w, "Edit1")->text(), QStringLiteral("102"));
         QCOMPARE(t.rowCount("select * from 房屋表"), 1);
@@ -323,18 +333,18 @@ private slots:
         TestContext t(engine, dbKind);
         THouseAddFm *w = open(t);
         const QString number = "A\"1'#2";
-        typeText(edit(w, "Edit1"), number);
-        typeText(edit(w, "Edit4"), "2");
-        typeText(edit(w, "Edit5"), "12.5");
+        typeIn(edit(w, "Edit1"), number);
+        typeIn(edit(w, "Edit4"), "2");
+        typeIn(edit(w, "Edit5"), "12.5");
         auto *facing = child<QComboBox>(w, "ComboBox2");
         facing->lineEdit()->selectAll();
-        typeText(facing->lineEdit(), "东\"'#南");
-        typeText(child<QPlainTextEdit>(w, "Memo1"), "床\"'#");
+        typeIn(facing->lineEdit(), "东\"'#南");
+        typeIn(child<QPlainTextEdit>(w, "Memo1"), "床\"'#");
         QTest::keyClick(child<QPlainTextEdit>(w, "Memo1"), Qt::Key_Return);
-        typeText(child<QPlainTextEdit>(w, "Memo1"), "'); delete from 房屋表; --");
-        typeText(child<QPlainTextEdit>(w, "Memo2"), "\"\"''");
+        typeIn(child<QPlainTextEdit>(w, "Memo1"), "'); delete from 房屋表; --");
+        typeIn(child<QPlainTextEdit>(w, "Memo2"), "\"\"''");
         save(t, w, "成功!");
-        const QMap<QString, QString> h = house(t, number);
+        const QMap<QString, QString> h = t.house(number);
         QCOMPARE(h.value("房号"), number);
         QCOMPARE(h.value("朝向"), QStringLiteral("东\"'#南"));
         QCOMPARE(h.value("配套设施"), QStringLiteral("床\"'#\n'); delete from 房屋表; --"));
@@ -356,8 +366,8 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
-        addHouse(t, "201", "张三");
-        addHouse(t, "202", "待租");
+        t.addHouse("201", "张三");
+        t.addHouse("202", "待租");
         auto *reg = new THouseManageFm(t.ctx);
         t.ctx.windows.add(reg);
         reg->show();
@@ -367,17 +377,18 @@ private slots:
         child<QAbstractButton>(reg, "Button1")->click();
         auto *w = qobject_cast<THouseAddFm *>(t.prompts.lastExec());
         QVERIFY(w);
-        typeText(edit(w, "Edit1"), "203");
+        typeIn(edit(w, "Edit1"), "203");
         save(t, w, "成功!");
-        QCOMPARE(texts(t, reg->query()->sql(), "房号"), (QStringList{"202", "203"}));
+        QCOMPARE(t.column(reg->query()->sql(), "房号"), (QStringList{"202", "203"}));
         QStringList listed;
         for (int row = 0; row < reg->query()->rowCount(); ++row)
-            listed << Query::displayText(reg->query()->value(row, reg->query()->columnIndex(u"房号")));
+            listed << Query::displayText(
+                reg->query()->value(row, reg->query()->columnIndex(u"房号")));
         listed.sort();
         QCOMPARE(listed, (QStringList{"202", "203"}));
         // Someone else lets 202 meanwhile; a save the database refuses still reloads.
-        t.execute(QStringLiteral("update 房屋表 set 状态=") + t.ctx.dialect().str(u"李四")
-                  + QStringLiteral(" where 房号=") + t.ctx.dialect().str(u"202"));
+        t.execute(QStringLiteral("update 房屋表 set 状态=") + t.ctx.dialect().str(u"李四") +
+                  QStringLiteral(" where 房号=") + t.ctx.dialect().str(u"202"));
         retype(w, "Edit1", "204");
         retype(w, "Edit4", "三楼");
         save(t, w, "保存失败!");

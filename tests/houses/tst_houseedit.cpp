@@ -1,6 +1,6 @@
-#include "HouseDesk.h"
 #include "HouseEditUt.h"
 #include "HouseManageUt.h"
+#include "ListWindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using namespace HouseDesk;
+using namespace ListWindow;
 
 class TestHouseEdit : public QObject
 {
@@ -41,14 +41,14 @@ class TestHouseEdit : public QObject
         auto *e = child<QLineEdit>(w, name);
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
-        typeText(e, text);
+        typeIn(e, text);
     }
     static void retypeMemo(QWidget *w, const char *name, const QString &text)
     {
         auto *e = child<QPlainTextEdit>(w, name);
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
-        typeText(e, text);
+        typeIn(e, text);
     }
     static QStringList logRows(TestContext &t)
     {
@@ -71,7 +71,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
-        addHouse(t, "101", "张三", "900", 7, 8);
+        t.addHouse("101", "张三", "900", 7, 8);
         t.execute(QStringLiteral("insert into 出租表(房号,承租人) values(%1,%2)")
                       .arg(t.ctx.dialect().str(u"101"), t.ctx.dialect().str(u"张三")));
         Desk d = open(t, "101");
@@ -88,21 +88,21 @@ private slots:
         QCOMPARE(state->itemText(0), QStringLiteral("待租"));
         QCOMPARE(state->currentText(), QStringLiteral("张三"));
         // Nothing typed reaches the state.
-        typeText(state->lineEdit(), "x'\"");
+        typeIn(state->lineEdit(), "x'\"");
         QCOMPARE(state->currentText(), QStringLiteral("张三"));
 
         const QString number = "1\"0'#1";
         retype(d.edit, "DBEdit1", number);
         auto *kind = child<QComboBox>(d.edit, "DBComboBox1");
         kind->lineEdit()->selectAll();
-        typeText(kind->lineEdit(), QStringLiteral("两室一厅"));
+        typeIn(kind->lineEdit(), QStringLiteral("两室一厅"));
         retypeMemo(d.edit, "DBMemo2", "备\"'#注");
         retype(d.edit, "DBEdit5", "55.5");
         child<QAbstractButton>(d.edit, "Button1")->click();
         QVERIFY(t.prompts.verify());
         QTRY_VERIFY(!t.ctx.windows.find<THouseEditFm>());
 
-        const QMap<QString, QString> h = house(t, number);
+        const QMap<QString, QString> h = t.house(number);
         QCOMPARE(h.value("房号"), number);
         QCOMPARE(h.value("房屋类型"), QStringLiteral("两室一厅"));
         QCOMPARE(h.value("房租"), QStringLiteral("900")); // the kind does not bring its rent here
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(h.value("状态"), QStringLiteral("张三"));
         QCOMPARE(h.value("楼层"), QStringLiteral("3"));
         QCOMPARE(t.rowCount("select * from 房屋表"), 1);
-        QCOMPARE(texts(t, "select * from 出租表", "房号"), QStringList{"101"});
+        QCOMPARE(t.column("select * from 出租表", "房号"), QStringList{"101"});
         QCOMPARE(logRows(t), QStringList{QStringLiteral("房屋管理修改|qq|房号:") + number});
         QCOMPARE(d.reg->query()->state(), Query::State::Browse);
         delete d.reg;
@@ -124,15 +124,15 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
-        addHouse(t, "101", "张三");
-        addHouse(t, "102", QVariant());
+        t.addHouse("101", "张三");
+        t.addHouse("102", QVariant());
         Desk d = open(t, "101");
         auto *state = child<QComboBox>(d.edit, "DBComboBox3");
         state->setFocus();
         QTest::keyClick(state, Qt::Key_Down);
         QCOMPARE(state->currentText(), QStringLiteral("待租"));
         child<QAbstractButton>(d.edit, "Button1")->click();
-        QCOMPARE(house(t, "101").value("状态"), QStringLiteral("待租"));
+        QCOMPARE(t.house("101").value("状态"), QStringLiteral("待租"));
 
         d = [&] {
             Desk again;
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(d.edit);
         QCOMPARE(child<QComboBox>(d.edit, "DBComboBox3")->currentText(), QString());
         child<QAbstractButton>(d.edit, "Button1")->click();
-        QCOMPARE(house(t, "102").value("状态"), QStringLiteral("<null>"));
+        QCOMPARE(t.house("102").value("状态"), QStringLiteral("<null>"));
         QCOMPARE(t.rowCount("select * from 日志"), 2); // a save without change still logs
         QVERIFY(t.prompts.verify());
         delete d.reg;
@@ -160,7 +160,7 @@ private slots:
     void cancel()
     {
         TestContext t(Engine::SQLite);
-        addHouse(t, "101", "待租");
+        t.addHouse("101", "待租");
         Desk d = open(t, "101");
         retype(d.edit, "DBEdit1", "999");
         retype(d.edit, "DBEdit2", "5");
@@ -169,7 +169,7 @@ private slots:
         QTRY_VERIFY(!guard);
         QCOMPARE(d.reg->query()->state(), Query::State::Browse);
         QCOMPARE(d.reg->query()->text(u"房号"), QStringLiteral("101"));
-        QCOMPARE(house(t, "101").value("电数"), QStringLiteral("0"));
+        QCOMPARE(t.house("101").value("电数"), QStringLiteral("0"));
         QCOMPARE(t.rowCount("select * from 日志"), 0);
         // The frame gives it up as well.
         d = open(t, "101");
@@ -200,7 +200,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
-        addHouse(t, "101", "待租");
+        t.addHouse("101", "待租");
         Desk d = open(t, "101");
         retype(d.edit, "DBEdit2", "很多");
         t.prompts.expectMessage();
@@ -215,7 +215,7 @@ private slots:
         QPointer<THouseEditFm> guard(d.edit);
         child<QAbstractButton>(d.edit, "Button1")->click();
         QTRY_VERIFY(!guard);
-        QCOMPARE(house(t, "101").value("电数"), QStringLiteral("12"));
+        QCOMPARE(t.house("101").value("电数"), QStringLiteral("12"));
         QCOMPARE(t.rowCount("select * from 日志"), 1);
         QVERIFY(t.prompts.verify());
         delete d.reg;

@@ -1,5 +1,4 @@
 #include "DataGrid.h"
-#include "HouseDesk.h"
 #include "HouseEditUt.h"
 #include "HouseManageUt.h"
 #include "ListWindow.h"
@@ -11,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace HouseDesk;
+using namespace ListWindow;
 
 class TestHouseManage : public QObject
 {
@@ -39,10 +38,10 @@ class TestHouseManage : public QObject
     // Four houses: to let, let, a null state and another to let.
     static void fill(TestContext &t)
     {
-        addHouse(t, "101", "待租", "500", 10, 1);
-        addHouse(t, "102", "张三", "900.5", 20, 2);
-        addHouse(t, "103", QVariant(), "1300", 30, 3);
-        addHouse(t, "104", "待租", "0", 40, 4);
+        t.addHouse("101", "待租", "500", 10, 1);
+        t.addHouse("102", "张三", "900.5", 20, 2);
+        t.addHouse("103", QVariant(), "1300", 30, 3);
+        t.addHouse("104", "待租", "0", 40, 4);
     }
 
 private slots:
@@ -60,9 +59,12 @@ private slots:
             QVERIFY(!child<QRadioButton>(w, r)->isChecked());
         const QStringList captions{"添加", "修改", "删除", "Excel", "显示全部", "退出"};
         for (int i = 0; i < captions.size(); ++i)
-            QCOMPARE(child<QPushButton>(w, qPrintable(QStringLiteral("Button%1").arg(i + 1)))->text(), captions[i]);
+            QCOMPARE(
+                child<QPushButton>(w, qPrintable(QStringLiteral("Button%1").arg(i + 1)))->text(),
+                captions[i]);
         const QList<GridColumn> cols = w->grid()->columns();
-        const QStringList fields{"房号", "房租", "房屋类型", "电数", "水数", "楼层", "朝向", "配套设施", "面积", "备注", "状态"};
+        const QStringList fields{"房号", "房租",     "房屋类型", "电数", "水数", "楼层",
+                                 "朝向", "配套设施", "面积",     "备注", "状态"};
         const QList<int> widths{61, 50, 82, 55, 55, 60, 60, 108, 60, 81, 58};
         QCOMPARE(cols.size(), fields.size());
         for (int i = 0; i < cols.size(); ++i) {
@@ -70,7 +72,8 @@ private slots:
             QCOMPARE(cols[i].width, widths[i]);
             const bool sum = i == 1 || i == 3 || i == 4;
             QCOMPARE(cols[i].footer, i == 0 ? GridColumn::Footer::Count
-                                            : sum ? GridColumn::Footer::Sum : GridColumn::Footer::None);
+                                     : sum  ? GridColumn::Footer::Sum
+                                            : GridColumn::Footer::None);
         }
         QVERIFY(!w->grid()->isDeleteEnabled());
         QCOMPARE(child<QWidget>(w, "Panel1")->height(), 89);
@@ -101,8 +104,8 @@ private slots:
         QCOMPARE(listed(w), QStringList{"102"});
         QCOMPARE(w->grid()->footerText(4), QStringLiteral("2"));
         // A reload keeps the statement in force.
-        t.execute(QStringLiteral("update 房屋表 set 状态=") + t.ctx.dialect().str(u"李'\"四")
-                  + QStringLiteral(" where 房号=") + t.ctx.dialect().str(u"101"));
+        t.execute(QStringLiteral("update 房屋表 set 状态=") + t.ctx.dialect().str(u"李'\"四") +
+                  QStringLiteral(" where 房号=") + t.ctx.dialect().str(u"101"));
         w->reopen();
         QCOMPARE(listed(w), (QStringList{"101", "102"}));
         click(w, "RadioButton1");
@@ -159,8 +162,8 @@ private slots:
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
         const QString odd = "1\"0'#2";
-        addHouse(t, odd, "张三");
-        addHouse(t, "105", "待租");
+        t.addHouse(odd, "张三");
+        t.addHouse("105", "待租");
         t.execute(QStringLiteral("insert into 出租表(房号,承租人) values(%1,%2)")
                       .arg(t.ctx.dialect().str(odd), t.ctx.dialect().str(u"张三")));
         t.session.rightEdit = false;
@@ -177,7 +180,7 @@ private slots:
         QCOMPARE(t.rowCount("select * from 房屋表"), 2);
         t.prompts.expectQuestion(question, true);
         click(w, "Button3");
-        QCOMPARE(texts(t, "select * from 房屋表", "房号"), QStringList{"105"});
+        QCOMPARE(t.column("select * from 房屋表", "房号"), QStringList{"105"});
         QCOMPARE(listed(w), QStringList{"105"});
         QCOMPARE(t.rowCount("select * from 出租表"), 1);
         QCOMPARE(t.rowCount("select * from 日志"), 0);
@@ -186,7 +189,7 @@ private slots:
     }
 
     void excel_data() { engineDialectRows(); }
-    // Every column of 房屋表, the rows of the filter in force.
+    // Every column of 房屋表, also one the grid hides, the rows of the filter in force.
     void excel()
     {
         QFETCH(Engine, engine);
@@ -194,6 +197,17 @@ private slots:
         TestContext t(engine, dbKind);
         fill(t);
         THouseManageFm *w = open(t);
+        auto *grid = child<DataGrid>(w, "DBGrid1");
+        QList<GridColumn> columns = grid->columns();
+        bool hidden = false;
+        for (GridColumn &c : columns) {
+            if (c.field == u"楼层") {
+                c.visible = false;
+                hidden = true;
+            }
+        }
+        QVERIFY(hidden);
+        grid->setColumns(columns);
         click(w, "RadioButton2");
         t.prompts.expectOpenDocument(true);
         click(w, "Button4");
@@ -202,12 +216,17 @@ private slots:
         QVERIFY(path.startsWith(m_home.path()));
         const SheetData sheet = SheetReader::read(path);
         QCOMPARE(sheet.rowCount(), 3);
-        QCOMPARE(sheet.columnCount(), 11);
         QStringList header, numbers;
         for (int c = 1; c <= sheet.columnCount(); ++c)
             header << sheet.text(1, c);
-        QVERIFY(header.contains("楼层"));
-        QVERIFY(header.contains("配套设施"));
+        Query table(*t.connection);
+        table.setSql(QStringLiteral("select * from 房屋表"));
+        table.open();
+        QStringList tableColumns;
+        for (int c = 0; c < table.columnCount(); ++c)
+            tableColumns << table.columnName(c);
+        QCOMPARE(tableColumns.size(), 11);
+        QCOMPARE(header, tableColumns);
         const int houseColumn = int(header.indexOf("房号")) + 1;
         for (int r = 2; r <= sheet.rowCount(); ++r)
             numbers << sheet.text(r, houseColumn);

@@ -91,52 +91,63 @@ QStringList leftovers(const QString &folder)
 
 } // namespace
 
+// Three charges of every kind of value, listed by a query over nine columns and written to a
+// workbook in a folder of its own.
+struct ThreeCharges
+{
+    explicit ThreeCharges(Engine engine) : db(engine), c(db.connect()), q(*c)
+    {
+        insertCharges(*c, {{{"房号", "101"},
+                            {"承租人", "张三"},
+                            {"上次电数", "42"},
+                            {"电费", "0.1"},
+                            {"水费", "12.5"},
+                            {"房租", "1234567.8901"},
+                            {"qDate", "2024-02-29"},
+                            {"备注", "含“引号” & <尖括号>"}},
+                           {{"房号", "102"},
+                            {"上次电数", "0"},
+                            {"电费", "12"},
+                            {"水费", "-0.5"},
+                            {"房租", "0"},
+                            {"qDate", "1900-03-01"},
+                            {"交费日期", "2024-12-31"},
+                            {"备注", "_x0041_ 保持原样"}},
+                           {{"房号", "A-3"},
+                            {"承租人", "李四 "},
+                            {"电费", "900719925474.0991"},
+                            {"水费", "0.0001"},
+                            {"房租", "-1500"},
+                            {"qDate", "1899-12-31"},
+                            {"备注", "第一行\n第二行"}}});
+
+        q.setSql(
+            QStringLiteral("select 房号,承租人,上次电数,电费,水费,房租,qDate,交费日期,备注 from "
+                           "收费表 order by id"));
+        q.open();
+    }
+    // Columns first..last of the query to a workbook; its path.
+    QString write(int first, int last, const QString &name = QStringLiteral("收费.xlsx"))
+    {
+        const QString path = dir.filePath(name);
+        SheetExport::writeQuery(q, first, last, path);
+        return path;
+    }
+
+    TestDatabase db;
+    std::unique_ptr<Connection> c;
+    Query q;
+    QTemporaryDir dir;
+};
+
 class TestSheetExport : public QObject
 {
     Q_OBJECT
 
-    static QString chargeSelect()
-    {
-        return QStringLiteral("select 房号,承租人,上次电数,电费,水费,房租,qDate,交费日期,备注 from "
-                              "收费表 order by id");
-    }
-
-    static void fillThreeCharges(Connection &c)
-    {
-        insertCharges(c, {{{"房号", "101"},
-                           {"承租人", "张三"},
-                           {"上次电数", "42"},
-                           {"电费", "0.1"},
-                           {"水费", "12.5"},
-                           {"房租", "1234567.8901"},
-                           {"qDate", "2024-02-29"},
-                           {"备注", "含“引号” & <尖括号>"}},
-                          {{"房号", "102"},
-                           {"上次电数", "0"},
-                           {"电费", "12"},
-                           {"水费", "-0.5"},
-                           {"房租", "0"},
-                           {"qDate", "1900-03-01"},
-                           {"交费日期", "2024-12-31"},
-                           {"备注", "_x0041_ 保持原样"}},
-                          {{"房号", "A-3"},
-                           {"承租人", "李四 "},
-                           {"电费", "900719925474.0991"},
-                           {"水费", "0.0001"},
-                           {"房租", "-1500"},
-                           {"qDate", "1899-12-31"},
-                           {"备注", "第一行\n第二行"}}});
-    }
-
 private slots:
     void initTestCase() { TestDatabase::engines(); }
 
-    void engines_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        for (Engine e : TestDatabase::engines())
-            QTest::newRow(qPrintable(TestDatabase::engineName(e))) << e;
-    }
+    void engines_data() { TestDatabase::engineRows(); }
 
     // An empty result set still gives the header row, with the table's columns in order.
     void emptyResultHeaderOnly_data() { engines_data(); }
@@ -169,18 +180,11 @@ private slots:
     void typedRows()
     {
         QFETCH(Engine, engine);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        fillThreeCharges(*c);
-        Query q(*c);
-        q.setSql(chargeSelect());
-        q.open();
-        q.moveTo(1); // the export starts from the first row wherever the list stands
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("收费.xlsx"));
-        SheetExport::writeQuery(q, 0, 8, path);
-        QVERIFY(q.eof());
-        QCOMPARE(q.recNo(), 2);
+        ThreeCharges t(engine);
+        t.q.moveTo(1); // the export starts from the first row wherever the list stands
+        const QString path = t.write(0, 8, QStringLiteral("收费.xlsx"));
+        QVERIFY(t.q.eof());
+        QCOMPARE(t.q.recNo(), 2);
 
         const SheetData sheet = SheetReader::read(path);
         QCOMPARE(sheet.rowCount(), 4);
@@ -252,15 +256,8 @@ private slots:
     // Columns first..last only, the header naming them.
     void columnRange()
     {
-        TestDatabase db(Engine::SQLite);
-        auto c = db.connect();
-        fillThreeCharges(*c);
-        Query q(*c);
-        q.setSql(chargeSelect());
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("b.xlsx"));
-        SheetExport::writeQuery(q, 3, 5, path);
+        ThreeCharges t(Engine::SQLite);
+        const QString path = t.write(3, 5, QStringLiteral("b.xlsx"));
         const SheetData sheet = SheetReader::read(path);
         QCOMPARE(sheet.columnCount(), 3);
         QCOMPARE(sheet.rowCount(), 4);
@@ -303,15 +300,8 @@ private slots:
     // Whole amounts show without a point, others with their decimals; dates in ISO form.
     void numberFormats()
     {
-        TestDatabase db(Engine::SQLite);
-        auto c = db.connect();
-        fillThreeCharges(*c);
-        Query q(*c);
-        q.setSql(chargeSelect());
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("f.xlsx"));
-        SheetExport::writeQuery(q, 0, 8, path);
+        ThreeCharges t(Engine::SQLite);
+        const QString path = t.write(0, 8, QStringLiteral("f.xlsx"));
         const QByteArray bytes = fileBytes(path);
         ZipArchive zip(bytes);
         const QString styles = QString::fromUtf8(zip.readAll(QStringLiteral("xl/styles.xml")));
@@ -438,15 +428,8 @@ private slots:
     void openedByOpenpyxl()
     {
         REQUIRE_PYTHON_MODULE("openpyxl", "python3-openpyxl");
-        TestDatabase db(Engine::SQLite);
-        auto c = db.connect();
-        fillThreeCharges(*c);
-        Query q(*c);
-        q.setSql(chargeSelect());
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("收费.xlsx"));
-        SheetExport::writeQuery(q, 0, 8, path);
+        ThreeCharges t(Engine::SQLite);
+        const QString path = t.write(0, 8, QStringLiteral("收费.xlsx"));
 
         const Fixtures::PythonResult r = Fixtures::python(QStringLiteral(R"(
 import json, sys, datetime, openpyxl
@@ -492,9 +475,9 @@ print(json.dumps({'dims': ws.dimensions, 'rows': rows,
         QCOMPARE(cell(4, 9), QStringLiteral("str:第一行\n第二行"));
         QVERIFY(doc[u"widths"].toObject()[u"B"].toDouble() > 0);
 
-        q.setSql(QStringLiteral("select * from admin"));
-        q.open();
-        SheetExport::writeQuery(q, 0, q.columnCount() - 1, path);
+        t.q.setSql(QStringLiteral("select * from admin"));
+        t.q.open();
+        SheetExport::writeQuery(t.q, 0, t.q.columnCount() - 1, path);
         const Fixtures::PythonResult b = Fixtures::python(QStringLiteral(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]

@@ -43,22 +43,15 @@ private:
 
 void TestDueCheck::initTestCase_data()
 {
-    QTest::addColumn<int>("engine");
-    QTest::addColumn<QString>("kind");
-    for (Engine engine : TestDatabase::engines()) {
-        for (const char *kind : {"a", "s"}) {
-            const QString name = TestDatabase::engineName(engine) + u' ' + QLatin1String(kind);
-            QTest::newRow(qPrintable(name)) << int(engine) << QString::fromLatin1(kind);
-        }
-    }
+    TestDatabase::engineDialectRows();
 }
 
 void TestDueCheck::init()
 {
-    QFETCH_GLOBAL(int, engine);
-    QFETCH_GLOBAL(QString, kind);
-    m_db = std::make_unique<TestDatabase>(Engine(engine));
-    m_connection = m_db->connect(kind);
+    QFETCH_GLOBAL(Engine, engine);
+    QFETCH_GLOBAL(QString, dbKind);
+    m_db = std::make_unique<TestDatabase>(engine);
+    m_connection = m_db->connect(dbKind);
     m_sql = m_db->connect(QStringLiteral("s"));
     m_session = SessionValues();
     m_session.remindYN = true;

@@ -1,7 +1,9 @@
 #include "Connection.h"
 #include "KindUt.h"
 #include "LgUt.h"
+#include "ListWindow.h"
 #include "MainUt.h"
+#include "Operators.h"
 #include "Query.h"
 #include "ScriptedPrompts.h"
 #include "SetDataUt.h"
@@ -75,22 +77,15 @@ private:
 
 void TestLogin::initTestCase_data()
 {
-    QTest::addColumn<int>("engine");
-    QTest::addColumn<QString>("kind");
-    for (Engine engine : TestDatabase::engines()) {
-        for (const char *kind : {"a", "s"}) {
-            const QString name = TestDatabase::engineName(engine) + u' ' + QLatin1String(kind);
-            QTest::newRow(qPrintable(name)) << int(engine) << QString::fromLatin1(kind);
-        }
-    }
+    TestDatabase::engineDialectRows();
 }
 
 void TestLogin::init()
 {
-    QFETCH_GLOBAL(int, engine);
-    QFETCH_GLOBAL(QString, kind);
-    m_kind = kind;
-    m_db = std::make_unique<TestDatabase>(Engine(engine));
+    QFETCH_GLOBAL(Engine, engine);
+    QFETCH_GLOBAL(QString, dbKind);
+    m_kind = dbKind;
+    m_db = std::make_unique<TestDatabase>(engine);
     m_sql = m_db->connect(QStringLiteral("s"));
     m_dir = std::make_unique<QTemporaryDir>();
     m_iniPath = m_dir->filePath(QStringLiteral("de.ini"));
@@ -122,18 +117,12 @@ void TestLogin::writeIni(const QString &connectionString)
 
 void TestLogin::addOperator(const QString &name, const QString &password, const Rights &rights)
 {
-    Query q(*m_sql);
-    q.setSql(QStringLiteral("select top 1 * from admin"));
-    q.open();
-    q.append();
-    q.setValue(u"用户名", name);
-    q.setValue(u"密码", password);
-    q.setValue(u"管理员设置", rights.admin);
-    q.setValue(u"修改", rights.edit);
-    q.setValue(u"导入excel", rights.excel);
-    q.setValue(u"删除出租记录", rights.delRent);
-    q.setValue(u"数据初始化", rights.init);
-    q.post();
+    ::addOperator(*m_sql, name, password,
+                  {{QStringLiteral("管理员设置"), rights.admin},
+                   {QStringLiteral("修改"), rights.edit},
+                   {QStringLiteral("导入excel"), rights.excel},
+                   {QStringLiteral("删除出租记录"), rights.delRent},
+                   {QStringLiteral("数据初始化"), rights.init}});
 }
 
 std::unique_ptr<TLgFm> TestLogin::showLogin()
@@ -149,15 +138,7 @@ void TestLogin::type(QWidget *box, const QString &text)
     if (!edit)
         edit = qobject_cast<QComboBox *>(box)->lineEdit();
     edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    // keyClicks knows Latin-1 only: other characters arrive as the text of a key event.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    ListWindow::retype(edit, text);
     QCOMPARE(edit->text(), text);
 }
 

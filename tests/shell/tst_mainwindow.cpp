@@ -4,6 +4,7 @@
 #include "ExchangeUt.h"
 #include "MainUt.h"
 #include "ScriptedPrompts.h"
+#include "TestContext.h"
 
 #include <QAction>
 #include <QLabel>
@@ -65,6 +66,8 @@ private slots:
     void toolBar();
     void rights_data();
     void rights();
+    void realWindows_data();
+    void realWindows();
     void aboutBox();
     void exchangeWindow();
     void exit_data();
@@ -286,6 +289,35 @@ void TestMainWindow::rights()
         m_main->runCommand(command);
     QCOMPARE(opened, before + 1);
     QVERIFY(m_h->prompts.log().size() == (message.isEmpty() ? 0 : 1));
+}
+
+void TestMainWindow::realWindows_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("修改密码") << Command::ChangePwd << "TChangePwdFm";
+    QTest::newRow("系统设置") << Command::SysInfo << "TSysInfoFm";
+    QTest::newRow("设置数据库") << Command::SetData << "TSetDataFm";
+}
+
+// The entries open through the program's own openers (rights replaces them with counters):
+// the real window, over a real database, shown once and kept in the registry.
+void TestMainWindow::realWindows()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, window);
+    TestContext t(Engine::SQLite);
+    TMainFm main(t.ctx);
+    main.show();
+    t.prompts.expectExec(window);
+    main.action(command)->trigger();
+    QVERIFY(t.prompts.verify());
+    QDialog *shown = t.prompts.lastExec();
+    QVERIFY(shown);
+    QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), window);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(t.prompts.log(), QStringList{QStringLiteral("exec: ") + window});
+    shown->close();
 }
 
 void TestMainWindow::aboutBox()

@@ -1,11 +1,11 @@
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "LgUt.h"
+#include "ListWindow.h"
 #include "MainUt.h"
 #include "Query.h"
 #include "ScriptedPrompts.h"
 #include "SetDataUt.h"
-#include "TestDatabase.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -48,26 +48,12 @@ void setQqRights(const TestDatabase &db, const QList<bool> &rights)
     q.post();
 }
 
-void click(QAbstractButton *button)
-{
-    // A radio button reacts to its indicator and text only, not to its whole width.
-    const bool radio = qobject_cast<QRadioButton *>(button);
-    QTest::mouseClick(button, Qt::LeftButton, {},
-                      radio ? QPoint(6, button->height() / 2) : button->rect().center());
-}
+using ListWindow::click;
 
-// keyClicks knows Latin-1 only: other characters arrive as the text of a key event.
 void type(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    ListWindow::retype(edit, text);
     QCOMPARE(edit->text(), text);
 }
 

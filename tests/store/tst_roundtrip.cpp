@@ -217,25 +217,14 @@ class TestRoundTrip : public QObject
 private slots:
     void initTestCase() { TestDatabase::engines(); }
 
-    void engineAndDialect_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::addColumn<QString>("dialect");
-        for (Engine e : TestDatabase::engines()) {
-            for (const char *d : {"a", "s"}) {
-                QTest::newRow(qPrintable(TestDatabase::engineName(e) + QStringLiteral(" ") +
-                                         QLatin1String(d)))
-                    << e << QString::fromLatin1(d);
-            }
-        }
-    }
+    void engineAndDialect_data() { TestDatabase::engineDialectRows(); }
 
     // Insert, read back, search by equality and update, all composed as a window composes them.
     void composedLiterals_data() { engineAndDialect_data(); }
     void composedLiterals()
     {
         QFETCH(Engine, engine);
-        QFETCH(QString, dialect);
+        QFETCH(QString, dbKind);
         const quint32 seed = testSeed();
         QRandomGenerator rng(seed);
         FailureNote note(seed);
@@ -245,7 +234,7 @@ private slots:
             values << randomValue(rng);
 
         TestDatabase db(engine);
-        auto c = db.connect(dialect);
+        auto c = db.connect(dbKind);
         const Dialect &d = c->dialect();
         QHash<QString, QString> stored; // 房号 -> 备注 of every row in the table
         auto holding = [&stored](const QString &v) {
@@ -320,7 +309,7 @@ private slots:
     void otherDialectsDelimiter_data()
     {
         QTest::addColumn<Engine>("engine");
-        QTest::addColumn<QString>("dialect");
+        QTest::addColumn<QString>("dbKind");
         QTest::addColumn<QString>("value");
         for (Engine e : TestDatabase::engines()) {
             const QString n = TestDatabase::engineName(e) + u' ';
@@ -343,10 +332,10 @@ private slots:
     void otherDialectsDelimiter()
     {
         QFETCH(Engine, engine);
-        QFETCH(QString, dialect);
+        QFETCH(QString, dbKind);
         QFETCH(QString, value);
         TestDatabase db(engine);
-        auto c = db.connect(dialect);
+        auto c = db.connect(dbKind);
         const Dialect &d = c->dialect();
         // A literal that the other dialect's delimiter could close early would end elsewhere.
         const QString other = d.isFile() ? QStringLiteral("'") : QStringLiteral("\"");
@@ -379,9 +368,9 @@ private slots:
     void likeKeepsWildcards()
     {
         QFETCH(Engine, engine);
-        QFETCH(QString, dialect);
+        QFETCH(QString, dbKind);
         TestDatabase db(engine);
-        auto c = db.connect(dialect);
+        auto c = db.connect(dbKind);
         const Dialect &d = c->dialect();
         // Lower case only: SQLite's like ignores ASCII case, PostgreSQL's does not.
         const QStringList notes = {

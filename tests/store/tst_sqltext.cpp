@@ -11,42 +11,49 @@ class TestSqlText : public QObject
 {
     Q_OBJECT
 private slots:
-    void quotes_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("strQuote");
-        QTest::addColumn<QString>("dateQuote");
-        QTest::newRow("server") << "s"
-                                << "'"
-                                << "'";
-        QTest::newRow("file") << "a"
-                              << "\""
-                              << "#";
-        // Any other code takes the file database's string, so it writes the file way too.
-        QTest::newRow("upper S") << "S"
-                                 << "\""
-                                 << "#";
-        QTest::newRow("upper A") << "A"
-                                 << "\""
-                                 << "#";
-        QTest::newRow("zero") << "0"
-                              << "\""
-                              << "#";
-        QTest::newRow("x") << "x"
-                           << "\""
-                           << "#";
-        QTest::newRow("empty") << ""
-                               << "\""
-                               << "#";
-    }
+    void quotes_data() { TestDatabase::engineDialectRows(); }
+    // What a composed statement finds on the engine: a text literal matches exactly its value
+    // whatever delimiters it holds, a date literal compares as a date, a like pattern matches
+    // the values containing it.
     void quotes()
     {
-        QFETCH(QString, kind);
-        QFETCH(QString, strQuote);
-        QFETCH(QString, dateQuote);
-        const Dialect d(kind);
-        QCOMPARE(d.strQuote(), strQuote);
-        QCOMPARE(d.dateQuote(), dateQuote);
+        QFETCH(Engine, engine);
+        QFETCH(QString, dbKind);
+        TestDatabase db(engine);
+        auto c = db.connect(dbKind);
+        const Dialect &d = c->dialect();
+        const QStringList houses = {"A'1", "B\"2", "C#3#", "''", "\"\"", "101", "x1015", "[101]"};
+        Query q(*c);
+        q.setSql(QStringLiteral("select * from 出租表"));
+        q.open();
+        for (int i = 0; i < houses.size(); ++i) {
+            q.append();
+            q.setValue(u"房号", houses[i]);
+            q.setValue(u"zDate", QDate(2008, 3, 4).addDays(i)); // 2008-03-04 ...
+            q.post();
+        }
+        auto found = [&](const QString &condition) {
+            Query f(*c);
+            f.setSql(QStringLiteral("select * from 出租表 where ") + condition);
+            f.open();
+            QStringList out;
+            for (f.first(); !f.eof(); f.next())
+                out << f.text(u"房号");
+            out.sort();
+            return out;
+        };
+        for (const QString &h : houses)
+            QCOMPARE(found(QStringLiteral("房号=") + d.str(h)), QStringList{h});
+        QCOMPARE(found(QStringLiteral("房号=") + d.str(u"A")), QStringList());
+        // Today 2008-03-05 plus three days: the first five rows.
+        QCOMPARE(found(QStringLiteral("zDate<=") + d.date(Dates::addDays(QDate(2008, 3, 5), 3))),
+                 (QStringList{"\"\"", "''", "A'1", "B\"2", "C#3#"}));
+        QCOMPARE(found(QStringLiteral("zDate=") + d.date(QDate(2008, 3, 6))), QStringList{"C#3#"});
+        QCOMPARE(found(QStringLiteral("房号 like ") + d.str(u"%101%")),
+                 (QStringList{"101", "[101]", "x1015"}));
+        QCOMPARE(found(QStringLiteral("房号 like ") + d.str(u"%'%")), (QStringList{"''", "A'1"}));
+        QCOMPARE(found(QStringLiteral("房号 like ") + d.str(u"%\"%")),
+                 (QStringList{"\"\"", "B\"2"}));
     }
 
     void literals_data()
@@ -98,8 +105,7 @@ private slots:
         QCOMPARE(stmt("a"), QStringLiteral("select * from 出租表 where zDate<=#2008-03-08#"));
         QCOMPARE(stmt("s"), QStringLiteral("select * from 出租表 where zDate<='2008-03-08'"));
         QCOMPARE(stmt("0"), QStringLiteral("select * from 出租表 where zDate<=#2008-03-08#"));
-        QCOMPARE(QStringLiteral("房号 like ") + Dialect("s").str(u"%101%"),
-                 QStringLiteral("房号 like '%101%'"));
+        QCOMPARE(stmt("S"), QStringLiteral("select * from 出租表 where zDate<=#2008-03-08#"));
     }
 
     void logStatement()
@@ -119,22 +125,13 @@ private slots:
     }
 
     // Written through a window's query object; the time reads back to the second on both engines.
-    void logWritten_data()
-    {
-        QTest::addColumn<Engine>("engine");
-        QTest::addColumn<QString>("kind");
-        for (Engine e : TestDatabase::engines()) {
-            for (const char *k : {"a", "s"})
-                QTest::newRow(qPrintable(TestDatabase::engineName(e) + u' ' + QLatin1String(k)))
-                    << e << QString::fromLatin1(k);
-        }
-    }
+    void logWritten_data() { TestDatabase::engineDialectRows(); }
     void logWritten()
     {
         QFETCH(Engine, engine);
-        QFETCH(QString, kind);
+        QFETCH(QString, dbKind);
         TestDatabase db(engine);
-        auto c = db.connect(kind);
+        auto c = db.connect(dbKind);
         Query q(*c);
         const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58));
         EventLog::write(q, c->dialect(), EventLog::Event::TenancyEdited, "o'\"k",

@@ -7,8 +7,11 @@
 #include "TestContext.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <initializer_list>
@@ -16,7 +19,7 @@
 
 namespace ListWindow {
 
-template <class T> T *child(QWidget *w, const char *name)
+template <class T> T *child(QObject *w, const char *name)
 {
     T *found = w->findChild<T *>(QLatin1String(name));
     if (!found)
@@ -46,15 +49,21 @@ inline QString enabledLabels(QWidget *w,
     return on.join(u' ');
 }
 
-inline void click(QWidget *w, const char *name)
+// A check or radio box reacts to its indicator and text only, not to its whole width.
+inline void click(QAbstractButton *b)
 {
-    auto *b = child<QAbstractButton>(w, name);
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    const bool box = qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, box ? QPoint(6, b->height() / 2) : b->rect().center());
 }
 
-// keyClicks knows Latin-1 only: other characters arrive as the text of a key event. The box's
-// filter sees every key.
-inline void typeIn(QLineEdit *edit, const QString &text)
+inline void click(QWidget *w, const char *name)
+{
+    click(child<QAbstractButton>(w, name));
+}
+
+// keyClicks knows Latin-1 only: other characters arrive as the text of a key event, as an input
+// method delivers them. The box's filter sees every key.
+inline void typeIn(QWidget *edit, const QString &text)
 {
     for (const QChar c : text) {
         if (c.unicode() < 0x80)
@@ -110,38 +119,45 @@ inline bool pickText(DataGrid *grid, const QString &field, const QString &text)
 }
 
 // One column of a table as stored, read by a connection of its own, sorted.
-inline QStringList stored(TestContext &t, const QString &select, const QStringList &fields)
-{
-    auto c = t.db.connect(t.ctx.dialect().kind());
-    Query q(*c);
-    q.setSql(select);
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next()) {
-        QStringList values;
-        for (const QString &f : fields)
-            values << q.text(f);
-        out << values.join(u'|');
-    }
-    out.sort();
-    return out;
-}
-
 inline QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
 }
 
+inline QStringList stored(TestContext &t, const QString &select, const QStringList &fields)
+{
+    return sorted(t.rows(select, fields));
+}
+
 inline void engineDialectRows()
 {
-    QTest::addColumn<Engine>("engine");
-    QTest::addColumn<QString>("dbKind");
-    for (Engine e : TestDatabase::engines()) {
-        for (const char *kind : {"a", "s"})
-            QTest::newRow(qPrintable(TestDatabase::engineName(e) + u' ' + QLatin1String(kind)))
-                << e << QString::fromLatin1(kind);
-    }
+    TestDatabase::engineDialectRows();
 }
+
+// A window under test; deleted at the end of the test unless it freed itself.
+template <class W> class Shown
+{
+public:
+    explicit Shown(W *window) : m_window(window) { window->show(); }
+    ~Shown() { delete m_window.data(); }
+    Shown(const Shown &) = delete;
+    Shown &operator=(const Shown &) = delete;
+
+    W *operator->() const { return m_window.data(); }
+    W *get() const { return m_window.data(); }
+    bool gone() const { return m_window.isNull(); }
+
+    template <class T> T *child(const char *name) const
+    {
+        if (!m_window)
+            qFatal("no window for widget %s", name);
+        return ListWindow::child<T>(m_window.data(), name);
+    }
+    void click(const char *name) const { ListWindow::click(m_window.data(), name); }
+
+private:
+    QPointer<W> m_window;
+};
 
 } // namespace ListWindow

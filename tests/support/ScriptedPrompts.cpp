@@ -30,48 +30,91 @@ QString kindName(ScriptedPrompts::Kind kind)
     return QString();
 }
 
+// The running test function and data row; empty outside a test.
+QString currentTest()
+{
+    const char *function = QTest::currentTestFunction();
+    if (!function)
+        return QString();
+    const char *tag = QTest::currentDataTag();
+    return QString::fromUtf8(function) +
+           (tag ? QStringLiteral("(%1)").arg(QString::fromUtf8(tag)) : QString());
+}
+
 } // namespace
 
-ScriptedPrompts::~ScriptedPrompts() = default;
+ScriptedPrompts::~ScriptedPrompts()
+{
+    if (m_script.isEmpty())
+        return;
+    const QString failure = QStringLiteral("prompts expected but not shown: ") + leftovers();
+    if (!QTest::currentTestFunction())
+        qFatal("%s (announced in %s)", qPrintable(failure), qPrintable(m_scriptTest));
+    // A test that failed already has stopped early; its leftovers say nothing new.
+    if (!QTest::currentTestFailed())
+        QTest::qFail(qPrintable(failure), __FILE__, __LINE__);
+}
+
+void ScriptedPrompts::announce(const Expectation &e)
+{
+    const QString test = currentTest();
+    if (!m_script.isEmpty() && m_scriptTest != test) {
+        QTest::qFail(qPrintable(QStringLiteral("prompts announced in %1 but not shown: %2")
+                                    .arg(m_scriptTest, leftovers())),
+                     __FILE__, __LINE__);
+        m_script.clear();
+    }
+    if (m_script.isEmpty())
+        m_scriptTest = test;
+    m_script.append(e);
+}
+
+QString ScriptedPrompts::leftovers() const
+{
+    QStringList left;
+    for (const Expectation &e : m_script)
+        left << kindName(e.kind) + QStringLiteral(" \"") + e.text + u'"';
+    return left.join(QStringLiteral(", "));
+}
 
 void ScriptedPrompts::expectMessage(const QString &text, const QString &caption)
 {
-    m_script.append({Kind::Message, text, caption, false, QString()});
+    announce({Kind::Message, text, caption, false, QString()});
 }
 
 void ScriptedPrompts::expectQuestion(const QString &text, bool answer, const QString &caption)
 {
-    m_script.append({Kind::Question, text, caption, answer, QString()});
+    announce({Kind::Question, text, caption, answer, QString()});
 }
 
 void ScriptedPrompts::expectPassword(const QString &answer, bool ok, const QString &caption)
 {
-    m_script.append({Kind::Password, QString(), caption, ok, answer});
+    announce({Kind::Password, QString(), caption, ok, answer});
 }
 
 void ScriptedPrompts::expectOpenFile(const QString &path)
 {
-    m_script.append({Kind::OpenFile, QString(), QString(), true, path});
+    announce({Kind::OpenFile, QString(), QString(), true, path});
 }
 
 void ScriptedPrompts::expectSaveFile(const QString &path)
 {
-    m_script.append({Kind::SaveFile, QString(), QString(), true, path});
+    announce({Kind::SaveFile, QString(), QString(), true, path});
 }
 
 void ScriptedPrompts::expectPreview(const QString &title, const QString &pdfPath)
 {
-    m_script.append({Kind::Preview, title, QString(), true, pdfPath});
+    announce({Kind::Preview, title, QString(), true, pdfPath});
 }
 
 void ScriptedPrompts::expectOpenDocument(bool opens)
 {
-    m_script.append({Kind::OpenDocument, QString(), QString(), opens, QString()});
+    announce({Kind::OpenDocument, QString(), QString(), opens, QString()});
 }
 
 void ScriptedPrompts::expectExec(const QString &className)
 {
-    m_script.append({Kind::Exec, className, QString(), true, QString()});
+    announce({Kind::Exec, className, QString(), true, QString()});
 }
 
 QStringList ScriptedPrompts::messages() const
@@ -88,9 +131,12 @@ const ScriptedPrompts::Expectation *ScriptedPrompts::take(Kind kind, const QStri
                                                           const QString &caption)
 {
     m_log << kindName(kind) + QStringLiteral(": ") + text;
-    m_lastCaption = caption;
     QString failure;
-    if (m_script.isEmpty()) {
+    if (!m_script.isEmpty() && m_scriptTest != currentTest()) {
+        failure = QStringLiteral("prompts announced in %1 but not shown there: %2")
+                      .arg(m_scriptTest, leftovers());
+        m_script.clear();
+    } else if (m_script.isEmpty()) {
         failure = QStringLiteral("unexpected %1: \"%2\"").arg(kindName(kind), text);
     } else {
         const Expectation &next = m_script.first();
@@ -98,7 +144,8 @@ const ScriptedPrompts::Expectation *ScriptedPrompts::take(Kind kind, const QStri
             failure = QStringLiteral("expected a %1 (\"%2\") but got a %3: \"%4\"")
                           .arg(kindName(next.kind), next.text, kindName(kind), text);
         else if (!next.text.isEmpty() && next.text != text)
-            failure = QStringLiteral("%1 text: expected \"%2\", got \"%3\"").arg(kindName(kind), next.text, text);
+            failure = QStringLiteral("%1 text: expected \"%2\", got \"%3\"")
+                          .arg(kindName(kind), next.text, text);
         else if (!next.caption.isEmpty() && next.caption != caption)
             failure = QStringLiteral("%1 caption: expected \"%2\", got \"%3\"")
                           .arg(kindName(kind), next.caption, caption);
@@ -119,7 +166,8 @@ bool ScriptedPrompts::verify()
         QStringList left;
         for (const Expectation &e : m_script)
             left << kindName(e.kind) + QStringLiteral(" \"") + e.text + u'"';
-        QTest::qFail(qPrintable(QStringLiteral("prompts expected but not shown: ") + left.join(QStringLiteral(", "))),
+        QTest::qFail(qPrintable(QStringLiteral("prompts expected but not shown: ") +
+                                left.join(QStringLiteral(", "))),
                      __FILE__, __LINE__);
         ok = false;
     }
@@ -194,7 +242,8 @@ bool ScriptedPrompts::openDocument(const QString &path)
 
 void ScriptedPrompts::exec(QDialog *dialog)
 {
-    const Expectation *e = take(Kind::Exec, QString::fromLatin1(dialog->metaObject()->className()), QString());
+    const Expectation *e =
+        take(Kind::Exec, QString::fromLatin1(dialog->metaObject()->className()), QString());
     m_lastExec = dialog;
     if (e)
         dialog->show();

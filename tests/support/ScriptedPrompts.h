@@ -11,11 +11,23 @@ class QDialog;
 
 // Prompts for tests: every call must have been announced with an expect...() in order; it is
 // answered from the script and recorded. A prompt nobody expected fails the test (it is
-// answered No/cancel so the code under test goes on) and never blocks.
+// answered No/cancel so the code under test goes on) and never blocks. An announced prompt
+// that never came fails the test too, without being asked for: when the prompts go (at the
+// latest when the test's fixture goes), or when a later test meets the leftover.
 class ScriptedPrompts : public Prompts
 {
 public:
-    enum class Kind { Message, Question, Password, OpenFile, SaveFile, Preview, OpenDocument, Exec };
+    enum class Kind
+    {
+        Message,
+        Question,
+        Password,
+        OpenFile,
+        SaveFile,
+        Preview,
+        OpenDocument,
+        Exec
+    };
 
     ~ScriptedPrompts() override;
 
@@ -25,7 +37,8 @@ public:
     void expectPassword(const QString &answer, bool ok = true, const QString &caption = QString());
     void expectOpenFile(const QString &path);
     void expectSaveFile(const QString &path);
-    void expectPreview(const QString &title = QString(), const QString &pdfPath = QString()); // renders to PDF when a path is given
+    void expectPreview(const QString &title = QString(),
+                       const QString &pdfPath = QString()); // renders to PDF when a path is given
     void expectOpenDocument(bool opens = true);
     void expectExec(const QString &className = QString());
 
@@ -37,7 +50,6 @@ public:
     bool verify();
     void clear();
 
-    QString lastCaption() const { return m_lastCaption; }
     QDialog *lastExec() const { return m_lastExec.data(); }
     QString lastOpenedDocument() const { return m_lastDocument; }
 
@@ -62,12 +74,14 @@ private:
         QString value;
     };
     const Expectation *take(Kind kind, const QString &text, const QString &caption);
+    void announce(const Expectation &e);
+    QString leftovers() const;
 
     QList<Expectation> m_script;
     Expectation m_current;
     QStringList m_log;
     QStringList m_failures;
-    QString m_lastCaption;
+    QString m_scriptTest; // the test that announced what is left in m_script
     QPointer<QDialog> m_lastExec;
     QString m_lastDocument;
 };

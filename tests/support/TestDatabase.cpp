@@ -52,6 +52,17 @@ void TestDatabase::engineRows()
         QTest::newRow(qPrintable(engineName(e))) << e;
 }
 
+void TestDatabase::engineDialectRows()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("dbKind");
+    for (Engine e : engines()) {
+        for (const char *kind : {"a", "s"})
+            QTest::newRow(qPrintable(engineName(e) + u' ' + QLatin1String(kind)))
+                << e << QString::fromLatin1(kind);
+    }
+}
+
 int TestDatabase::rowCount(Connection &connection, const QString &select)
 {
     Query q(connection);

@@ -33,6 +33,8 @@ public:
     static QString engineName(Engine engine);
     // A QtTest data table with one column "engine" and one row per engine.
     static void engineRows();
+    // Columns "engine" and "dbKind": every engine in both dialects.
+    static void engineDialectRows();
     // Rows a select (in the connection's dialect) returns.
     static int rowCount(Connection &connection, const QString &select);
     // The named columns (all when none are named) of every row a select returns, "|"-joined
