@@ -6,8 +6,9 @@
 #include "MainUt.h"
 #include "Query.h"
 #include "SetDataUt.h"
-#include "WindowRegistry.h"
 #include "ShellResources.h"
+#include "TrimBlanks.h"
+#include "WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,18 +23,6 @@
 #include <limits>
 
 namespace {
-
-// Blanks and control characters at either end; other white space (U+3000) is part of a name.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // A right column must hold a value: an empty one fails, as reading it as a boolean cannot work.
 bool booleanValue(const Query &query, const QString &column)
@@ -200,8 +189,9 @@ void TLgFm::openConnection()
     m_connection.close();
     try {
         m_connection.open(m_session.connStr);
-    } catch (const DbError &) {
-        m_prompts.message(this, QStringLiteral("数据库连接失败,请选择数据库."));
+    } catch (const DbError &e) {
+        m_prompts.message(this,
+                          withReason(QStringLiteral("数据库连接失败,请选择数据库."), e, "Login"));
         // Settings saved there apply from the next start; this run goes on unconnected.
         showDatabaseSelection();
     }
@@ -210,7 +200,8 @@ void TLgFm::openConnection()
 void TLgFm::showDatabaseSelection()
 {
     // Created once and kept for the run; the main window's 设置数据库 shows the same instance.
-    openTaskWindow<TSetDataFm>(m_windows, m_prompts, this, [this] { return new TSetDataFm(m_ctx, this); });
+    openTaskWindow<TSetDataFm>(m_windows, m_prompts, this,
+                               [this] { return new TSetDataFm(m_ctx, this); });
 }
 
 void TLgFm::readRemindDays()

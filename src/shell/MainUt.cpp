@@ -11,11 +11,11 @@
 #include "HouseManageUt.h"
 #include "ItemUt.h"
 #include "KindUt.h"
-#include "SetDataUt.h"
-#include "SysInfoUt.h"
 #include "Query.h"
 #include "RemindUt.h"
+#include "SetDataUt.h"
 #include "ShellResources.h"
+#include "SysInfoUt.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -231,8 +231,8 @@ void TMainFm::wireWindows()
                   return w;
               }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
-    setOpener(Command::Exchange, open([this] { return new TExchangeFm(this); }));
-    setOpener(Command::About, open([this] { return new TAboutFm(this); }));
+    setOpener(Command::Exchange, open([this] { return new TExchangeFm(m_ctx, this); }));
+    setOpener(Command::About, open([this] { return new TAboutFm(m_ctx, this); }));
     setOpener(Command::Exit, [this] { N_ExitClick(); });
 }
 

@@ -180,8 +180,9 @@ private slots:
         fill(w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "), QString(),
              QStringLiteral(" p w "));
         desk.prompts.expectMessage();
-        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
         w.click("Button2");
+        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
         w.click("RadioButton1");
         desk.prompts.expectMessage(restartMessage);
         w.click("Button1");
@@ -230,8 +231,9 @@ private slots:
         const QString cs = composed(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"),
                                     QStringLiteral("u"), QStringLiteral("p w"));
         desk.prompts.expectMessage(cs);
-        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
         w.click("Button2");
+        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
         QVERIFY(desk.prompts.verify());
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
         QVERIFY(!w->isTestConnectionOpen());
@@ -346,8 +348,9 @@ private slots:
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, srv.address, QStringLiteral("postgres"), srv.user, srv.password + u'x');
         desk.prompts.expectMessage();
-        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
         w.click("Button2");
+        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
         QVERIFY(desk.prompts.verify());
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
     }

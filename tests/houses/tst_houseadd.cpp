@@ -84,19 +84,27 @@ private slots:
     void digitBoxes_data()
     {
         QTest::addColumn<QString>("box");
-        for (const char *b : {"Edit2", "Edit3", "Edit6", "Edit7"})
-            QTest::newRow(b) << QString::fromLatin1(b);
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        for (const char *b : {"Edit2", "Edit3", "Edit7"})
+            QTest::newRow(b) << QString::fromLatin1(b) << "1a.-2 3,\"'4" << "1234";
+        // The rent is money: one point, four decimals at most.
+        QTest::newRow("Edit6") << "Edit6" << "1a.-2 3,\"'4" << "1.234";
+        QTest::newRow("Edit6 two points") << "Edit6" << "12.3.4" << "12.34";
+        QTest::newRow("Edit6 five decimals") << "Edit6" << "0.123456" << "0.1234";
     }
     // Typed and pasted non-digits never reach the count and rent boxes; Backspace works.
     void digitBoxes()
     {
         QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
         TestContext t(Engine::SQLite);
         THouseAddFm *w = open(t);
         auto *e = w->findChild<QLineEdit *>(box);
         e->clear();
-        typeText(e, "1a.-2 3,\"'4");
-        QCOMPARE(e->text(), QStringLiteral("1234"));
+        typeText(e, typed);
+        QCOMPARE(e->text(), kept);
         QTest::keyClick(e, Qt::Key_Backspace);
         QCOMPARE(e->text(), QStringLiteral("123"));
         QApplication::clipboard()->setText("9.5");
@@ -271,6 +279,8 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("leading zero") << "0800" << "成功!" << "800";
         QTest::newRow("zero") << "000" << "成功!" << "0";
+        QTest::newRow("decimals") << "1234.5678" << "成功!" << "1234.5678";
+        QTest::newRow("point first") << ".5" << "成功!" << "0.5";
         QTest::newRow("too large") << "99999999999999999999" << "房租输入的不正确!" << "";
     }
     void rent()
@@ -306,7 +316,8 @@ private slots:
         QCOMPARE(t.rowCount("select * from 房屋表"), 1);
         retype(w, "Edit1", "102");
         typeText(edit(w, "Edit4"), "三楼");
-        save(t, w, "保存失败!");
+        save(t, w, QString()); // 保存失败! then the engine's reason
+        QVERIFY(t.prompts.log().join(u'|').contains(u"message: 保存失败!\n"));
         QCOMPARE(edit(w, "Edit1")->text(), QStringLiteral("102"));
         QCOMPARE(t.rowCount("select * from 房屋表"), 1);
         QVERIFY(t.prompts.verify());
@@ -380,7 +391,8 @@ private slots:
                   + QStringLiteral(" where 房号=") + t.ctx.dialect().str(u"202"));
         retype(w, "Edit1", "204");
         retype(w, "Edit4", "三楼");
-        save(t, w, "保存失败!");
+        save(t, w, QString()); // 保存失败! then the engine's reason
+        QVERIFY(t.prompts.log().join(u'|').contains(u"message: 保存失败!\n"));
         QCOMPARE(reg->query()->rowCount(), 1);
         // A duplicate stops before the insert and leaves the list alone.
         t.execute(QStringLiteral("delete from 房屋表 where 房号=") + t.ctx.dialect().str(u"201"));

@@ -447,7 +447,7 @@ void TestLogin::missingIni()
 {
     // Every key reads "0": the connection string "0" cannot open, and the 系统表 query then
     // fails on the unopened connection; the window stays usable.
-    m_prompts->expectMessage(QStringLiteral("数据库连接失败,请选择数据库."));
+    m_prompts->expectMessage(); // 数据库连接失败,请选择数据库. then the engine's reason
     m_prompts->expectExec(QStringLiteral("TSetDataFm")); // the database selection window
     m_prompts->expectMessage();
     TLgFm login(*m_prompts, m_dir->filePath(QStringLiteral("missing/de.ini")));
@@ -455,6 +455,7 @@ void TestLogin::missingIni()
     QCOMPARE(login.session().dbKind, QStringLiteral("0"));
     login.show();
     QVERIFY(m_prompts->verify());
+    QVERIFY(m_prompts->log().join(u'|').contains(u"message: 数据库连接失败,请选择数据库.\n"));
     QVERIFY(!m_prompts->messages().value(1).isEmpty());
     QVERIFY(!login.connection().isOpen());
     // It lives for the run: the main window's 设置数据库 would show this same instance.
