@@ -86,12 +86,13 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("pasted"); // after Backspace and pasting "95"
         for (const char *b : {"Edit2", "Edit3", "Edit7"})
-            QTest::newRow(b) << QString::fromLatin1(b) << "1a.-2 3,\"'4" << "1234";
+            QTest::newRow(b) << QString::fromLatin1(b) << "1a.-2 3,\"'4" << "1234" << "12395";
         // The rent is money: one point, four decimals at most.
-        QTest::newRow("Edit6") << "Edit6" << "1a.-2 3,\"'4" << "1.234";
-        QTest::newRow("Edit6 two points") << "Edit6" << "12.3.4" << "12.34";
-        QTest::newRow("Edit6 five decimals") << "Edit6" << "0.123456" << "0.1234";
+        QTest::newRow("Edit6") << "Edit6" << "1a.-2 3,\"'4" << "1.234" << "1.2395";
+        QTest::newRow("Edit6 two points") << "Edit6" << "12.3.4" << "12.34" << "12.395";
+        QTest::newRow("Edit6 five decimals") << "Edit6" << "0.123456" << "0.1234" << "0.123";
     }
     // Typed and pasted non-digits never reach the count and rent boxes; Backspace works.
     void digitBoxes()
@@ -99,6 +100,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
+        QFETCH(QString, pasted);
         TestContext t(Engine::SQLite);
         THouseAddFm *w = open(t);
         auto *e = w->findChild<QLineEdit *>(box);
@@ -106,13 +108,14 @@ private slots:
         typeText(e, typed);
         QCOMPARE(e->text(), kept);
         QTest::keyClick(e, Qt::Key_Backspace);
-        QCOMPARE(e->text(), QStringLiteral("123"));
+        const QString left = kept.chopped(1);
+        QCOMPARE(e->text(), left);
         QApplication::clipboard()->setText("9.5");
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(e->text(), QStringLiteral("123"));
+        QCOMPARE(e->text(), left);
         QApplication::clipboard()->setText("95");
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(e->text(), QStringLiteral("12395"));
+        QCOMPARE(e->text(), pasted);
         delete w;
     }
 

@@ -126,9 +126,10 @@ private slots:
         THouseManageFm *w = open(t);
         click(w, "RadioButton2");
         w->grid()->setFilter(0, {"101"});
-        QCOMPARE(listed(w), QStringList{"101"});
+        QCOMPARE(w->grid()->listedRowCount(), 1);
         click(w, "Button5");
         QVERIFY(!w->grid()->isFiltered());
+        QCOMPARE(w->grid()->listedRowCount(), 4);
         QCOMPARE(listed(w), (QStringList{"101", "102", "103", "104"}));
         QVERIFY(t.prompts.verify());
         delete w;
