@@ -186,21 +186,22 @@ private slots:
     {
         // Just past what the login reads as a number (a file database would store it), and
         // past what any integer column holds.
-        for (Engine e : TestDatabase::engines())
+        for (Engine e : TestDatabase::engines()) {
             for (const char *typed : {"2147483648", "99999999999999999999"}) {
-            AdminDesk desk(e, QStringLiteral("a"));
-            desk.writeIni(installedIni());
-            Shown w(new TSysInfoFm(desk.ctx));
-            w.click("CheckBox1");
-            auto *days = w.child<QLineEdit>("Edit1");
-            days->clear();
-            QTest::keyClicks(days, QString::fromLatin1(typed));
-            desk.prompts.expectMessage(QStringLiteral("提前的天数太大,最多2147483647天!"));
-            w.click("Button1");
-            QVERIFY(desk.prompts.verify());
-            QVERIFY(w->isVisible());
-            QCOMPARE(desk.iniBytes(), installedIni());
-            QCOMPARE(storedDays(desk), QStringList{QStringLiteral("3")});
+                AdminDesk desk(e, QStringLiteral("a"));
+                desk.writeIni(installedIni());
+                Shown w(new TSysInfoFm(desk.ctx));
+                w.click("CheckBox1");
+                auto *days = w.child<QLineEdit>("Edit1");
+                days->clear();
+                QTest::keyClicks(days, QString::fromLatin1(typed));
+                desk.prompts.expectMessage(QStringLiteral("提前的天数太大,最多2147483647天!"));
+                w.click("Button1");
+                QVERIFY(desk.prompts.verify());
+                QVERIFY(w->isVisible());
+                QCOMPARE(desk.iniBytes(), installedIni());
+                QCOMPARE(storedDays(desk), QStringList{QStringLiteral("3")});
+            }
         }
     }
 
