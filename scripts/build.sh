@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (warnings are errors under CI).
+# Configures and builds into build/ (warnings are errors under CI): the targets named on the
+# command line (e.g. quenlor quenlor-init), everything when none are.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 werror=OFF
@@ -16,7 +17,9 @@ else
 fi
 # Sources are globbed: a header that joins a target later can miss its moc step in an old build
 # tree. One retry with every moc stamp dropped mends that; a real error fails again.
-if ! cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"; then
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+if ! cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)" "${targets[@]}"; then
   find "$root/build" -path '*_autogen/timestamp' -delete
-  cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"
+  cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)" "${targets[@]}"
 fi

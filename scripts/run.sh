@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+# The program and the init tool only; the test command builds the rest.
+"$root/scripts/build.sh" quenlor quenlor-init
 bin="$root/build/bin"
 cd "$bin"
 # A missing data.db is built; so is one without any table (left by an interrupted init of an

@@ -1,9 +1,7 @@
 #include "AdminUt.h"
 
-#include "AppContext.h"
 #include "DataGrid.h"
 #include "EditToolBar.h"
-#include "ErrorGuard.h"
 #include "FieldBinding.h"
 #include "Query.h"
 
@@ -14,7 +12,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 // The images live in a static library, whose resources register only when asked to; the
@@ -47,12 +44,11 @@ const RightBox rightBoxes[] = {{"管理员管理", "管理员设置"},
 } // namespace
 
 TAdminFm::TAdminFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_query(new Query(ctx.connection, this))
+    : TaskWindow(ctx, QStringLiteral("AdminFm"), QStringLiteral("管理员管理 （默认初始密码6813）"),
+                 parent),
+      m_query(new Query(ctx.connection, this))
 {
     initAdminResources();
-    setObjectName(QStringLiteral("AdminFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("管理员管理 （默认初始密码6813）"));
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
 
     QList<QIcon> icons;
@@ -65,11 +61,7 @@ TAdminFm::TAdminFm(AppContext &ctx, QWidget *parent)
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setPrompts(&ctx.prompts);
-    m_grid->setColumns({{QStringLiteral("用户名"), QString(), 190}});
-    m_grid->setQuery(m_query);
+    m_grid = makeGrid(m_query, {{QStringLiteral("用户名"), QString(), 190}});
     m_grid->setFixedWidth(230); // the one column and the scroll bar
 
     auto *nameLabel = new QLabel(QStringLiteral("用户名:"), this);
@@ -122,13 +114,6 @@ TAdminFm::TAdminFm(AppContext &ctx, QWidget *parent)
     m_tools->connectHandlers(this, ctx.prompts);
 
     GaiAll(false);
-}
-
-void TAdminFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
 void TAdminFm::GaiAll(bool editing)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
+
 #include <QList>
 
-struct AppContext;
 class DataGrid;
 class EditToolBar;
 class FieldBinding;
@@ -24,7 +24,7 @@ class Query;
 //
 // While a row is being added or edited the list is locked on it: moving to another operator
 // would post the row behind the operator's back, without the name and boxes as they stand.
-class TAdminFm : public QDialog
+class TAdminFm : public TaskWindow
 {
     Q_OBJECT
 public:
@@ -33,7 +33,7 @@ public:
     bool isEditing() const { return m_editing; }
     Query *query() const { return m_query; }
 
-    void FormShow();
+    void FormShow() override;
     void ToolButton1Click(); // 添加
     void ToolButton2Click(); // 修改
     void ToolButton5Click(); // 保存
@@ -41,14 +41,10 @@ public:
     void ToolButton3Click(); // 删除
     void ToolButton7Click(); // 退出
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // Switches between browsing (the list) and editing (the name and the rights).
     void GaiAll(bool editing);
 
-    AppContext &m_ctx;
     Query *m_query;
     FieldBinding *m_binding;
     bool m_editing = false;

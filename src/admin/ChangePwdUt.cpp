@@ -1,17 +1,12 @@
 #include "ChangePwdUt.h"
 
-#include "AppContext.h"
 #include "DbError.h"
-#include "ErrorGuard.h"
 #include "Query.h"
+#include "TrimBlanks.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -28,12 +23,9 @@ QLineEdit *maskedEdit(QWidget *parent, const char *name)
 
 } // namespace
 
-TChangePwdFm::TChangePwdFm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+TChangePwdFm::TChangePwdFm(AppContext &ctx, QWidget *parent)
+    : SaveCancelWindow(ctx, QStringLiteral("ChangePwdFm"), QStringLiteral("修改密码"), parent)
 {
-    setObjectName(QStringLiteral("ChangePwdFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("修改密码"));
-
     m_user = new QLabel(this);
     m_user->setObjectName(QStringLiteral("Label5"));
     QFont bold = m_user->font();
@@ -42,10 +34,6 @@ TChangePwdFm::TChangePwdFm(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     m_oldPwd = maskedEdit(this, "Edit1");
     m_newPwd = maskedEdit(this, "Edit2");
     m_newPwdAgain = maskedEdit(this, "Edit3");
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("Button1"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("Button2"));
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -60,32 +48,7 @@ TChangePwdFm::TChangePwdFm(AppContext &ctx, QWidget *parent) : QDialog(parent), 
         grid->addWidget(label, i, 0);
         grid->addWidget(fields[i], i, 1);
     }
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(18);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    m_save->setDefault(true);
-    connectGuarded(m_save, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button1Click(); });
-    connectGuarded(m_cancel, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button2Click(); });
-}
-
-void TChangePwdFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
+    setBody(grid, 18);
 }
 
 void TChangePwdFm::FormShow()
@@ -112,8 +75,9 @@ void TChangePwdFm::Button1Click()
         return;
     }
 
+    // The login found the operator by the name without blanks around it; so does this.
     const Dialect &d = m_ctx.dialect();
-    const QString user = d.str(m_ctx.session.curUser);
+    const QString user = d.str(trimBlanks(m_ctx.session.curUser));
     Query check(m_ctx.connection);
     check.setSql(
         QStringLiteral("select * from admin where 用户名=%1 and 密码=%2").arg(user, d.str(oldPwd)));
@@ -127,14 +91,8 @@ void TChangePwdFm::Button1Click()
     try {
         m_ctx.connection.execute(
             QStringLiteral("update admin set 密码=%1 where 用户名=%2").arg(d.str(newPwd), user));
-    } catch (const DbError &) {
-        // The operator only learns that it failed; the engine's text means nothing to them.
-        m_ctx.prompts.message(this, QStringLiteral("修改失败!"));
+    } catch (const DbError &e) {
+        m_ctx.prompts.message(this, withReason(QStringLiteral("修改失败!"), e, "ChangePwd"));
     }
-    close();
-}
-
-void TChangePwdFm::Button2Click()
-{
     close();
 }

@@ -1,7 +1,6 @@
 #include "DataClearUt.h"
 
-#include "AppContext.h"
-#include "ErrorGuard.h"
+#include "DataClear.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,53 +11,39 @@
 
 namespace {
 
-struct Target
-{
-    const char *caption;
-    const char *table;
-};
-
-// Box order is delete order: the history before the tenancies it was copied from.
-const Target targets[] = {
-    {"历史出租表", "del出租表"}, {"出租表", "出租表"}, {"房屋表", "房屋表"}, {"日志", "日志"},
-    {"收费表", "收费表"},        {"退款表", "退款表"},
-};
-
 // Built in, not configurable; compared exactly (case and blanks count).
 const QString password = QStringLiteral("pilt");
 
 } // namespace
 
-TDataClearFm::TDataClearFm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+TDataClearFm::TDataClearFm(AppContext &ctx, QWidget *parent)
+    : TaskWindow(ctx, QStringLiteral("DataClearFm"), QStringLiteral("数据初始化---请慎重使用"),
+                 parent)
 {
-    setObjectName(QStringLiteral("DataClearFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("数据初始化---请慎重使用"));
-
     auto *group = new QGroupBox(QStringLiteral("将删除所选择的表内的所有信息:"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(36);
     grid->setVerticalSpacing(14);
-    int i = 0;
-    for (const Target &t : targets) {
-        auto *box = new QCheckBox(QString::fromUtf8(t.caption), group);
+    for (const Rules::ClearableTable &t : Rules::clearableTables()) {
+        const int i = int(m_boxes.size());
+        auto *box = new QCheckBox(t.caption, group);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
         box->setChecked(false);
         grid->addWidget(box, i / 2, i % 2);
         m_boxes.append(box);
-        ++i;
     }
 
-    m_clear = new QPushButton(QStringLiteral("清理"), group);
-    m_clear->setObjectName(QStringLiteral("Button1"));
-    m_close = new QPushButton(QStringLiteral("关闭"), group);
-    m_close->setObjectName(QStringLiteral("Button2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_clear);
-    buttons->addWidget(m_close);
+    const QList<QPushButton *> made =
+        makeButtons<QPushButton, TDataClearFm>(group, buttons,
+                                               {{"Button1", "清理", &TDataClearFm::Button1Click},
+                                                {"Button2", "关闭", &TDataClearFm::Button2Click}});
     buttons->addStretch();
+    // Enter never starts a clean-up; it takes a click.
+    for (QPushButton *b : made)
+        b->setAutoDefault(false);
 
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->setContentsMargins(24, 16, 24, 14);
@@ -70,14 +55,6 @@ TDataClearFm::TDataClearFm(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(group);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    // Enter never starts a clean-up; it takes a click.
-    m_clear->setAutoDefault(false);
-    m_close->setAutoDefault(false);
-    connectGuarded(m_clear, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button1Click(); });
-    connectGuarded(m_close, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button2Click(); });
 }
 
 void TDataClearFm::Button1Click()
@@ -93,12 +70,15 @@ void TDataClearFm::Button1Click()
     if (!m_ctx.prompts.question(this, QStringLiteral("您是否真的要删除?")))
         return;
 
-    // Each delete stands alone: a failure stops here and leaves the tables already emptied.
+    QStringList tables;
+    const QList<Rules::ClearableTable> all = Rules::clearableTables();
     for (int i = 0; i < m_boxes.size(); ++i) {
         if (m_boxes[i]->isChecked())
-            m_ctx.connection.execute(QStringLiteral("delete from ") +
-                                     QString::fromUtf8(targets[i].table));
+            tables << all[i].table;
     }
+    // One unit: a refused delete leaves every table as it was, and the general error display
+    // says why.
+    Rules::clearTables(m_ctx.connection, tables);
     m_ctx.prompts.message(this, QStringLiteral("清理完毕！"));
     close();
 }

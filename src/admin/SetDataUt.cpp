@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,10 +31,10 @@ const int testTimeoutSeconds = 10;
 } // namespace
 
 TSetDataFm::TSetDataFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_testConnStr(initialTestString)
+    : TaskWindow(ctx, QStringLiteral("SetDataFm"), QStringLiteral("数据库设置"), parent,
+                 {.deleteOnClose = false}),
+      m_testConnStr(initialTestString)
 {
-    setObjectName(QStringLiteral("SetDataFm"));
-    setWindowTitle(QStringLiteral("数据库设置"));
     // Minimise, no maximise: the two heights are the only sizes the window has.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -54,25 +53,25 @@ TSetDataFm::TSetDataFm(AppContext &ctx, QWidget *parent)
     chooseLayout->addWidget(m_fileDb);
     chooseLayout->addWidget(m_serverDb);
 
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("Button1"));
-    m_save->setEnabled(false);
-    m_exit = new QPushButton(QStringLiteral("退出"), this);
-    m_exit->setObjectName(QStringLiteral("Button3"));
     auto *topButtons = new QVBoxLayout;
     topButtons->addSpacing(8);
-    topButtons->addWidget(m_save);
-    topButtons->addWidget(m_exit);
+    const QList<QPushButton *> top =
+        makeButtons<QPushButton, TSetDataFm>(this, topButtons,
+                                             {{"Button1", "保存", &TSetDataFm::Button1Click},
+                                              {"Button3", "退出", &TSetDataFm::Button3Click}});
+    m_save = top[0];
+    m_exit = top[1];
+    m_save->setEnabled(false);
     topButtons->addStretch();
 
     // The choice and the buttons are all the file database needs, and all that shows at the
     // smaller height; they keep their place when the server settings open below them.
     auto *topPane = new QWidget(this);
-    auto *top = new QHBoxLayout(topPane);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(12);
-    top->addWidget(m_chooseBox, 1);
-    top->addLayout(topButtons);
+    auto *topLayout = new QHBoxLayout(topPane);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(12);
+    topLayout->addWidget(m_chooseBox, 1);
+    topLayout->addLayout(topButtons);
 
     m_serverBox = new QGroupBox(QStringLiteral("SqlServer"), this);
     m_serverBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -88,10 +87,6 @@ TSetDataFm::TSetDataFm(AppContext &ctx, QWidget *parent)
     m_password->setObjectName(QStringLiteral("Edit3"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    m_test = new QPushButton(QStringLiteral("测试"), m_serverBox);
-    m_test->setObjectName(QStringLiteral("Button2"));
-    m_processes = new QPushButton(QStringLiteral("重启电脑"), m_serverBox);
-    m_processes->setObjectName(QStringLiteral("Button4"));
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -109,8 +104,12 @@ TSetDataFm::TSetDataFm(AppContext &ctx, QWidget *parent)
     grid->setColumnStretch(1, 1);
     auto *serverButtons = new QHBoxLayout;
     serverButtons->addStretch();
-    serverButtons->addWidget(m_test);
-    serverButtons->addWidget(m_processes);
+    const QList<QPushButton *> server =
+        makeButtons<QPushButton, TSetDataFm>(m_serverBox, serverButtons,
+                                             {{"Button2", "测试", &TSetDataFm::Button2Click},
+                                              {"Button4", "重启电脑", &TSetDataFm::Button4Click}});
+    m_test = server[0];
+    m_processes = server[1];
     auto *serverLayout = new QVBoxLayout(m_serverBox);
     serverLayout->setContentsMargins(16, 14, 16, 14);
     serverLayout->addStretch(1);
@@ -143,27 +142,12 @@ TSetDataFm::TSetDataFm(AppContext &ctx, QWidget *parent)
 
     connect(m_fileDb, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
-            runGuarded(m_ctx.prompts, this, [this] { RadioButton1Click(); });
+            guarded([this] { RadioButton1Click(); });
     });
     connect(m_serverDb, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
-            runGuarded(m_ctx.prompts, this, [this] { RadioButton2Click(); });
+            guarded([this] { RadioButton2Click(); });
     });
-    connectGuarded(m_save, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button1Click(); });
-    connectGuarded(m_test, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button2Click(); });
-    connectGuarded(m_exit, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button3Click(); });
-    connectGuarded(m_processes, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button4Click(); });
-}
-
-void TSetDataFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
 void TSetDataFm::setHeight(int height)
@@ -228,8 +212,8 @@ void TSetDataFm::Button2Click()
     options.timeoutSeconds = testTimeoutSeconds;
     try {
         m_testConnection.open(m_testConnStr, options);
-    } catch (const DbError &) {
-        m_ctx.prompts.message(this, QStringLiteral("连接失败"));
+    } catch (const DbError &e) {
+        m_ctx.prompts.message(this, withReason(QStringLiteral("连接失败"), e, "SetData"));
         return;
     }
     m_ctx.prompts.message(this, QStringLiteral("连接成功!"));

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Connection.h"
+#include "TaskWindow.h"
 
-#include <QDialog>
 #include <QString>
 
-struct AppContext;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -21,7 +20,7 @@ class QRadioButton;
 // Widgets: GroupBox1 请选择 with RadioButton1 (file database) and RadioButton2 (server);
 // Button1 保存, Button3 退出; GroupBox2 SqlServer with ComboBox1 server, Edit1 database,
 // Edit2 user, Edit3 password (masked), Button2 测试, Button4 重启电脑; Edit4 (hidden) cs.
-class TSetDataFm : public QDialog
+class TSetDataFm : public TaskWindow
 {
     Q_OBJECT
 public:
@@ -34,11 +33,9 @@ public:
     QString testConnectionString() const { return m_testConnStr; }
     bool isTestConnectionOpen() const { return m_testConnection.isOpen(); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
-    void FormShow();
     void RadioButton1Click();
     void RadioButton2Click();
     void Button1Click();
@@ -47,7 +44,6 @@ private:
     void Button4Click();
     void setHeight(int height);
 
-    AppContext &m_ctx;
     Connection m_testConnection;
     QString m_testConnStr;
 

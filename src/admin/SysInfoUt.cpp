@@ -1,17 +1,14 @@
 #include "SysInfoUt.h"
 
-#include "AppContext.h"
 #include "DigitsOnly.h"
-#include "ErrorGuard.h"
 #include "Query.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -19,12 +16,9 @@ const QString iniSection = QStringLiteral("part1");
 
 } // namespace
 
-TSysInfoFm::TSysInfoFm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+TSysInfoFm::TSysInfoFm(AppContext &ctx, QWidget *parent)
+    : SaveCancelWindow(ctx, QStringLiteral("SysInfoFm"), QStringLiteral("系统设置"), parent)
 {
-    setObjectName(QStringLiteral("SysInfoFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("系统设置"));
-
     m_remind = new QCheckBox(QStringLiteral("是否显示提醒"), this);
     m_remind->setObjectName(QStringLiteral("CheckBox1"));
     auto *before = new QLabel(QStringLiteral("提前几天提醒"), this);
@@ -37,10 +31,6 @@ TSysInfoFm::TSysInfoFm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     unit->setObjectName(QStringLiteral("Label2"));
     m_printAfter = new QCheckBox(QStringLiteral("收费后打印"), this);
     m_printAfter->setObjectName(QStringLiteral("CheckBox2"));
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("Button1"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("Button2"));
 
     auto *daysRow = new QHBoxLayout;
     daysRow->setContentsMargins(22, 0, 0, 0); // under the reminder switch it belongs to
@@ -49,34 +39,12 @@ TSysInfoFm::TSysInfoFm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     daysRow->addWidget(unit);
     daysRow->addStretch();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-    layout->addWidget(m_remind);
-    layout->addLayout(daysRow);
-    layout->addWidget(m_printAfter);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    m_save->setDefault(true);
-    connectGuarded(m_save, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button1Click(); });
-    connectGuarded(m_cancel, &QPushButton::clicked, this, ctx.prompts,
-                   [this](bool) { Button2Click(); });
-}
-
-void TSysInfoFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
+    auto *body = new QVBoxLayout;
+    body->setSpacing(12);
+    body->addWidget(m_remind);
+    body->addLayout(daysRow);
+    body->addWidget(m_printAfter);
+    setBody(body, 20);
 }
 
 void TSysInfoFm::FormShow()
@@ -99,16 +67,19 @@ void TSysInfoFm::Button1Click()
         m_ctx.prompts.message(this, QStringLiteral("请填写提前的天数!"));
         return;
     }
-    // The box holds digits only, so the text goes in unquoted as a number. Every row gets it.
+    // The box holds digits only; the column holds what an int does. The login reads it so.
+    bool fits = false;
+    days.toInt(&fits);
+    if (!fits) {
+        m_ctx.prompts.message(
+            this, QStringLiteral("提前的天数太大,最多%1天!").arg(std::numeric_limits<int>::max()));
+        return;
+    }
+    // Every row gets it.
     m_ctx.connection.execute(QStringLiteral("update 系统表 set 提前天数=%1").arg(days));
 
     m_ctx.ini.writeBool(iniSection, QStringLiteral("RemindYN"), m_remind->isChecked());
     m_ctx.ini.writeBool(iniSection, QStringLiteral("ShouFeiHouPrt"), m_printAfter->isChecked());
     m_ctx.prompts.message(this, QStringLiteral("成功,下次启动软件后生效!"));
-    close();
-}
-
-void TSysInfoFm::Button2Click()
-{
     close();
 }

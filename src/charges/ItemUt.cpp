@@ -1,9 +1,7 @@
 #include "ItemUt.h"
 
-#include "AppContext.h"
 #include "DataGrid.h"
 #include "DbError.h"
-#include "ErrorGuard.h"
 #include "FieldBinding.h"
 #include "Query.h"
 
@@ -21,20 +19,14 @@ const QString Rent = QStringLiteral("房租");
 } // namespace
 
 TItemFm::TItemFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_query(new Query(ctx.connection, this))
+    : TaskWindow(ctx, QStringLiteral("ItemFm"), QStringLiteral("收费项目管理"), parent),
+      m_query(new Query(ctx.connection, this))
 {
-    setObjectName(QStringLiteral("ItemFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("收费项目管理"));
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
     m_query->setSql(QStringLiteral("select * from 收费项目"));
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setPrompts(&ctx.prompts);
-    m_grid->setColumns({{"项目", "", 90}});
-    m_grid->setQuery(m_query);
+    m_grid = makeGrid(m_query, {{"项目", "", 90}});
 
     m_group = new QGroupBox(this);
     m_group->setObjectName(QStringLiteral("GroupBox1"));
@@ -49,24 +41,21 @@ TItemFm::TItemFm(AppContext &ctx, QWidget *parent)
     m_binding = new FieldBinding(*m_query, this);
     m_binding->bind(m_item, QStringLiteral("项目"));
 
-    const struct
-    {
-        QPushButton **button;
-        const char *name;
-        const char *text;
-    } buttons[] = {{&m_add, "Button1", "添加"},
-                   {&m_modify, "Button2", "修改"},
-                   {&m_save, "Button3", "保存"},
-                   {&m_delete, "Button4", "删除"},
-                   {&m_exit, "Button5", "退出"}};
     auto *buttonRow = new QHBoxLayout;
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.text), this);
-        button->setObjectName(QLatin1String(b.name));
-        button->setAutoDefault(false);
-        buttonRow->addWidget(button);
-        *b.button = button;
-    }
+    const QList<QPushButton *> buttons =
+        makeButtons<QPushButton, TItemFm>(this, buttonRow,
+                                          {{"Button1", "添加", &TItemFm::Button1Click},
+                                           {"Button2", "修改", &TItemFm::Button2Click},
+                                           {"Button3", "保存", &TItemFm::Button3Click},
+                                           {"Button4", "删除", &TItemFm::Button4Click},
+                                           {"Button5", "退出", &TItemFm::Button5Click}});
+    for (QPushButton *b : buttons)
+        b->setAutoDefault(false);
+    m_add = buttons[0];
+    m_modify = buttons[1];
+    m_save = buttons[2];
+    m_delete = buttons[3];
+    m_exit = buttons[4];
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -75,19 +64,11 @@ TItemFm::TItemFm(AppContext &ctx, QWidget *parent)
     resize(498, 477);
 
     setEditing(false);
-
-    connectGuarded(m_add, &QPushButton::clicked, this, ctx.prompts, [this] { Button1Click(); });
-    connectGuarded(m_modify, &QPushButton::clicked, this, ctx.prompts, [this] { Button2Click(); });
-    connectGuarded(m_save, &QPushButton::clicked, this, ctx.prompts, [this] { Button3Click(); });
-    connectGuarded(m_delete, &QPushButton::clicked, this, ctx.prompts, [this] { Button4Click(); });
-    connectGuarded(m_exit, &QPushButton::clicked, this, ctx.prompts, [this] { Button5Click(); });
-
-    runGuarded(ctx.prompts, this, [this] { m_query->open(); });
+    guarded([this] { m_query->open(); });
 }
 
 void TItemFm::setEditing(bool editing)
 {
-    m_editing = editing;
     m_add->setEnabled(!editing);
     m_modify->setEnabled(!editing);
     m_save->setEnabled(editing);
@@ -126,8 +107,8 @@ void TItemFm::Button3Click()
     m_delete->setEnabled(true);
     try {
         m_binding->post();
-    } catch (const DbError &) {
-        m_ctx.prompts.message(this, QStringLiteral("错误!"));
+    } catch (const DbError &e) {
+        m_ctx.prompts.message(this, withReason(QStringLiteral("错误!"), e, "Item"));
         // Left pending, the row would make every later move or 添加 fail: drop it and show
         // what is stored now.
         m_query->close();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
 
-struct AppContext;
 class DataGrid;
 class FieldBinding;
 class QGroupBox;
@@ -16,13 +15,11 @@ class Query;
 //
 // Widgets: DBGrid1 the list, GroupBox1 holding Label1 "项目" and DBEdit1, Button1 添加,
 // Button2 修改, Button3 保存, Button4 删除, Button5 退出.
-class TItemFm : public QDialog
+class TItemFm : public TaskWindow
 {
     Q_OBJECT
 public:
     explicit TItemFm(AppContext &ctx, QWidget *parent = nullptr);
-
-    bool isEditing() const { return m_editing; }
 
     void Button1Click(); // 添加
     void Button2Click(); // 修改
@@ -36,7 +33,6 @@ public slots:
 private:
     void setEditing(bool editing);
 
-    AppContext &m_ctx;
     Query *m_query;
     FieldBinding *m_binding;
     DataGrid *m_grid;
@@ -47,5 +43,4 @@ private:
     QPushButton *m_save;
     QPushButton *m_delete;
     QPushButton *m_exit;
-    bool m_editing = false;
 };

@@ -1,10 +1,11 @@
 #include "HouseAddUt.h"
 
-#include "AppContext.h"
-#include "DbError.h"
 #include "DigitsOnly.h"
+#include "DbError.h"
 #include "ErrorGuard.h"
+#include "HouseEntry.h"
 #include "HouseManageUt.h"
+#include "InputError.h"
 #include "Money.h"
 #include "Query.h"
 
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include <limits>
 
@@ -40,8 +40,7 @@ QLabel *label(QWidget *parent, const QString &text, int x, int y, bool bold = fa
     return l;
 }
 
-template <class W>
-W *box(QWidget *parent, const char *name, int x, int y, int w, int h)
+template <class W> W *box(QWidget *parent, const char *name, int x, int y, int w, int h)
 {
     auto *widget = new W(parent);
     widget->setObjectName(QLatin1String(name));
@@ -52,11 +51,9 @@ W *box(QWidget *parent, const char *name, int x, int y, int w, int h)
 } // namespace
 
 THouseAddFm::THouseAddFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_scratch(new Query(ctx.connection, this))
+    : TaskWindow(ctx, QStringLiteral("HouseAddFm"), QStringLiteral("添加房屋信息"), parent),
+      m_scratch(new Query(ctx.connection, this))
 {
-    setObjectName(QStringLiteral("HouseAddFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("添加房屋信息"));
     m_scratch->setObjectName(QStringLiteral("ADOQuery1"));
 
     const auto rowY = [](int row) { return 14 + 32 * row; };
@@ -93,12 +90,12 @@ THouseAddFm::THouseAddFm(AppContext &ctx, QWidget *parent)
     m_rent = box<QLineEdit>(this, "Edit6", BoxX, 246, BoxWidth, 32);
     m_rent->setFont(large);
 
-    auto *save = box<QPushButton>(this, "Button1", MemoX, 246, 96, 32);
-    save->setText(QStringLiteral("保存"));
-    auto *closeButton = box<QPushButton>(this, "Button2", MemoX + MemoWidth - 96, 246, 96, 32);
-    closeButton->setText(QStringLiteral("关闭"));
-    save->setAutoDefault(false);
-    closeButton->setAutoDefault(false);
+    const QList<QPushButton *> buttons =
+        makeButtons<QPushButton, THouseAddFm>(this, nullptr,
+                                              {{"Button1", "保存", &THouseAddFm::Button1Click},
+                                               {"Button2", "关闭", &THouseAddFm::Button2Click}});
+    buttons[0]->setGeometry(MemoX, 246, 96, 32);
+    buttons[1]->setGeometry(MemoX + MemoWidth - 96, 246, 96, 32);
 
     m_numbering = box<QCheckBox>(this, "CheckBox1", LabelX, 290, 120, RowHeight);
     m_numbering->setText(QStringLiteral("自动编号"));
@@ -108,13 +105,17 @@ THouseAddFm::THouseAddFm(AppContext &ctx, QWidget *parent)
     m_numberPanel = numberPanel;
     label(m_numberPanel, QStringLiteral("起始值"), LabelX - 8, 20);
     m_start = box<QLineEdit>(m_numberPanel, "Edit7", BoxX - 8, 20, BoxWidth, RowHeight);
-    auto *generate = box<QPushButton>(m_numberPanel, "Button3", MemoX - 8, 16, 96, 32);
-    generate->setText(QStringLiteral("生成"));
-    generate->setAutoDefault(false);
+    auto *generate = makeButtons<QPushButton, THouseAddFm>(
+                         m_numberPanel, nullptr, {{"Button3", "生成", &THouseAddFm::Button3Click}})
+                         .first();
+    generate->setGeometry(MemoX - 8, 16, 96, 32);
+    for (QPushButton *b : buttons + QList<QPushButton *>{generate})
+        b->setAutoDefault(false);
     m_numberPanel->hide();
 
-    for (QLineEdit *digits : {m_power, m_water, m_rent, m_start})
+    for (QLineEdit *digits : {m_power, m_water, m_start})
         DigitsOnly::install(digits);
+    DigitsOnly::installAmount(m_rent);
     // The kind comes from the list only: no typed character reaches it (not even as a search).
     m_kind->installEventFilter(this);
     m_houseNo->installEventFilter(this);
@@ -125,9 +126,6 @@ THouseAddFm::THouseAddFm(AppContext &ctx, QWidget *parent)
     Prompts &p = ctx.prompts;
     connectGuarded(m_kind, &QComboBox::activated, this, p, [this] { ComboBox1Select(); });
     connectGuarded(m_numbering, &QCheckBox::toggled, this, p, [this] { CheckBox1Click(); });
-    connectGuarded(generate, &QPushButton::clicked, this, p, [this] { Button3Click(); });
-    connectGuarded(save, &QPushButton::clicked, this, p, [this] { Button1Click(); });
-    connectGuarded(closeButton, &QPushButton::clicked, this, p, [this] { Button2Click(); });
 }
 
 bool THouseAddFm::eventFilter(QObject *watched, QEvent *event)
@@ -138,19 +136,13 @@ bool THouseAddFm::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     // A click in the house number or rent box selects the whole text, ready to be replaced.
-    if ((watched == m_houseNo || watched == m_rent) && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == m_houseNo || watched == m_rent) &&
+        event->type() == QEvent::MouseButtonRelease) {
         auto *edit = static_cast<QLineEdit *>(watched);
         if (!edit->hasSelectedText())
             edit->selectAll();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void THouseAddFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
 void THouseAddFm::FormShow()
@@ -171,7 +163,8 @@ void THouseAddFm::FormShow()
     m_scratch->setSql(QStringLiteral("select * from 房屋类型"));
     m_scratch->open();
     for (int row = 0; row < m_scratch->rowCount(); ++row)
-        m_kind->addItem(Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"房屋类型"))));
+        m_kind->addItem(
+            Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"房屋类型"))));
     if (!m_scratch->isEmpty()) {
         m_scratch->first();
         m_kind->setCurrentIndex(0);
@@ -180,15 +173,16 @@ void THouseAddFm::FormShow()
     m_scratch->setSql(QStringLiteral("select * from 朝向"));
     m_scratch->open();
     for (int row = 0; row < m_scratch->rowCount(); ++row)
-        m_facing->addItem(Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"名称"))));
+        m_facing->addItem(
+            Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"名称"))));
     m_facing->setEditText(m_scratch->isEmpty() ? QString() : m_facing->itemText(0));
     m_scratch->close();
 }
 
 void THouseAddFm::ComboBox1Select()
 {
-    m_scratch->setSql(QStringLiteral("select * from 房屋类型 where 房屋类型=")
-                      + m_ctx.dialect().str(m_kind->currentText()));
+    m_scratch->setSql(QStringLiteral("select * from 房屋类型 where 房屋类型=") +
+                      m_ctx.dialect().str(m_kind->currentText()));
     m_scratch->open();
     if (!m_scratch->isEmpty())
         m_rent->setText(m_scratch->text(u"房租"));
@@ -212,7 +206,7 @@ void THouseAddFm::Button3Click()
     bool ok = false;
     const int start = m_start->text().toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("\"%1\" 不是有效的整数值").arg(m_start->text()));
+        throw InputError(QStringLiteral("\"%1\" 不是有效的整数值").arg(m_start->text()));
     m_counter = start;
     m_houseNo->setText(QString::number(m_counter));
 }
@@ -225,8 +219,8 @@ void THouseAddFm::Button1Click()
         m_area->setText(QStringLiteral("0"));
     if (m_floor->text().trimmed().isEmpty())
         m_floor->setText(QStringLiteral("0"));
-    if (m_houseNo->text().isEmpty() || m_power->text().isEmpty() || m_water->text().isEmpty()
-        || m_kind->currentText().isEmpty() || m_rent->text().isEmpty()) {
+    if (m_houseNo->text().isEmpty() || m_power->text().isEmpty() || m_water->text().isEmpty() ||
+        m_kind->currentText().isEmpty() || m_rent->text().isEmpty()) {
         m_ctx.prompts.message(this, QStringLiteral("加粗项目为必须填写的项目,请填写完整!"));
         return;
     }
@@ -239,31 +233,21 @@ void THouseAddFm::Button1Click()
     const QString rentText = rent->toString();
     m_rent->setText(rentText);
 
-    const Dialect &d = m_ctx.dialect();
-    const QString houseNo = m_houseNo->text();
-    m_scratch->setSql(QStringLiteral("select 房号 from 房屋表 where 房号=") + d.str(houseNo));
-    m_scratch->open();
-    const bool taken = !m_scratch->isEmpty();
-    m_scratch->close();
-    if (taken) {
-        m_ctx.prompts.message(this, QStringLiteral("保存失败,房号有重复,请换个新房号再保存!"));
-        return;
-    }
-
-    m_scratch->clearSql();
-    m_scratch->addLine(QStringLiteral("insert into 房屋表(房号,房屋类型,电数,水数,楼层,朝向,配套设施,面积,备注,状态,房租)"));
-    m_scratch->addLine(QStringLiteral("values(") + d.str(houseNo) + u',' + d.str(m_kind->currentText()) + u',');
-    m_scratch->addLine(d.str(m_power->text()) + u',' + d.str(m_water->text()) + u',' + d.str(m_floor->text()) + u',');
-    m_scratch->addLine(d.str(m_facing->currentText()) + u',' + d.str(m_facilities->toPlainText()) + u',');
-    m_scratch->addLine(d.str(m_area->text()) + u',');
-    m_scratch->addLine(d.str(m_remark->toPlainText()) + u',' + d.str(u"待租") + u',' + rentText + u')');
-    bool saved = true;
+    const Rules::NewHouse house{m_houseNo->text(),
+                                m_kind->currentText(),
+                                m_power->text(),
+                                m_water->text(),
+                                m_floor->text(),
+                                m_facing->currentText(),
+                                m_facilities->toPlainText(),
+                                m_area->text(),
+                                m_remark->toPlainText(),
+                                rentText};
     try {
-        m_scratch->execute();
-    } catch (const DbError &) {
-        saved = false;
-    }
-    if (saved) {
+        if (Rules::addHouse(m_ctx.connection, house) == Rules::HouseAdded::DuplicateNo) {
+            m_ctx.prompts.message(this, QStringLiteral("保存失败,房号有重复,请换个新房号再保存!"));
+            return;
+        }
         m_ctx.prompts.message(this, QStringLiteral("成功!"));
         if (m_numbering->isChecked()) {
             // At the top of the range the number stays, and the next save meets the duplicate test.
@@ -271,8 +255,8 @@ void THouseAddFm::Button1Click()
                 ++m_counter;
             m_houseNo->setText(QString::number(m_counter));
         }
-    } else {
-        m_ctx.prompts.message(this, QStringLiteral("保存失败!"));
+    } catch (const DbError &e) {
+        m_ctx.prompts.message(this, withReason(QStringLiteral("保存失败!"), e, "HouseAdd"));
     }
     if (THouseManageFm *houses = m_ctx.windows.find<THouseManageFm>())
         houses->reopen();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
 
-struct AppContext;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -13,7 +12,7 @@ class Query;
 // House entry: one house per 保存, every new house to let ("待租"). With 自动编号 ticked the
 // house number box advances after each successful save, so a run of numbered houses can be
 // entered by pressing 保存 again and again.
-class THouseAddFm : public QDialog
+class THouseAddFm : public TaskWindow
 {
     Q_OBJECT
 public:
@@ -24,19 +23,17 @@ public:
 
     int counter() const { return m_counter; }
 
-    void FormShow();
-    void ComboBox1Select();       // a kind chosen: its rent
-    void CheckBox1Click();        // 自动编号
-    void Button3Click();          // 生成
-    void Button1Click();          // 保存
-    void Button2Click();          // 关闭
+    void FormShow() override;
+    void ComboBox1Select(); // a kind chosen: its rent
+    void CheckBox1Click();  // 自动编号
+    void Button3Click();    // 生成
+    void Button1Click();    // 保存
+    void Button2Click();    // 关闭
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    AppContext &m_ctx;
     Query *m_scratch;
     QLineEdit *m_houseNo;
     QComboBox *m_kind;

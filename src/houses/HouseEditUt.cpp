@@ -1,10 +1,9 @@
 #include "HouseEditUt.h"
 
-#include "AppContext.h"
+#include "DigitsOnly.h"
 #include "DbError.h"
-#include "ErrorGuard.h"
-#include "EventLog.h"
 #include "FieldBinding.h"
+#include "HouseEdit.h"
 #include "HouseManageUt.h"
 #include "Query.h"
 
@@ -17,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,8 +31,7 @@ QLabel *label(const QString &text, QWidget *parent, bool bold)
     return l;
 }
 
-template <class W>
-W *named(QWidget *parent, const char *name)
+template <class W> W *named(QWidget *parent, const char *name)
 {
     auto *w = new W(parent);
     w->setObjectName(QLatin1String(name));
@@ -44,11 +41,9 @@ W *named(QWidget *parent, const char *name)
 } // namespace
 
 THouseEditFm::THouseEditFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_scratch(new Query(ctx.connection, this))
+    : TaskWindow(ctx, QStringLiteral("HouseEditFm"), QStringLiteral("编辑房屋信息"), parent),
+      m_scratch(new Query(ctx.connection, this))
 {
-    setObjectName(QStringLiteral("HouseEditFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("编辑房屋信息"));
     m_scratch->setObjectName(QStringLiteral("ADOQuery1"));
 
     m_houseNo = named<QLineEdit>(this, "DBEdit1");
@@ -58,6 +53,7 @@ THouseEditFm::THouseEditFm(AppContext &ctx, QWidget *parent)
     auto *power = named<QLineEdit>(this, "DBEdit2");
     auto *water = named<QLineEdit>(this, "DBEdit3");
     auto *rent = named<QLineEdit>(this, "DBEdit4");
+    DigitsOnly::installAmount(rent);
     m_facing = named<QComboBox>(this, "DBComboBox2");
     m_facing->setEditable(true);
     m_facing->setInsertPolicy(QComboBox::NoInsert);
@@ -95,16 +91,13 @@ THouseEditFm::THouseEditFm(AppContext &ctx, QWidget *parent)
     form->setColumnMinimumWidth(1, 160);
     form->setColumnMinimumWidth(3, 160);
 
-    auto *save = named<QPushButton>(this, "Button1");
-    save->setText(QStringLiteral("保存"));
-    auto *closeButton = named<QPushButton>(this, "Button2");
-    closeButton->setText(QStringLiteral("关闭"));
-    save->setAutoDefault(false);
-    closeButton->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(closeButton);
+    for (QPushButton *b :
+         makeButtons<QPushButton, THouseEditFm>(this, buttons,
+                                                {{"Button1", "保存", &THouseEditFm::Button1Click},
+                                                 {"Button2", "关闭", &THouseEditFm::Button2Click}}))
+        b->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -124,16 +117,6 @@ THouseEditFm::THouseEditFm(AppContext &ctx, QWidget *parent)
         m_binding->bind(area, QStringLiteral("面积"));
         m_binding->bind(m_state, QStringLiteral("状态"));
     }
-
-    connectGuarded(save, &QPushButton::clicked, this, ctx.prompts, [this] { Button1Click(); });
-    connectGuarded(closeButton, &QPushButton::clicked, this, ctx.prompts, [this] { Button2Click(); });
-}
-
-void THouseEditFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
 void THouseEditFm::FormShow()
@@ -145,20 +128,23 @@ void THouseEditFm::FormShow()
     m_scratch->setSql(QStringLiteral("select * from 房屋类型"));
     m_scratch->open();
     for (int row = 0; row < m_scratch->rowCount(); ++row)
-        m_kind->addItem(Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"房屋类型"))));
+        m_kind->addItem(
+            Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"房屋类型"))));
     m_facing->clear();
     m_scratch->setSql(QStringLiteral("select * from 朝向"));
     m_scratch->open();
     for (int row = 0; row < m_scratch->rowCount(); ++row)
-        m_facing->addItem(Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"名称"))));
+        m_facing->addItem(
+            Query::displayText(m_scratch->value(row, m_scratch->columnIndex(u"名称"))));
     m_scratch->close();
     if (!m_binding)
         return;
     m_rows->edit();
     m_binding->show();
     m_nullTexts.clear();
-    for (const QString &field : {QStringLiteral("房号"), QStringLiteral("房屋类型"), QStringLiteral("朝向"),
-                                 QStringLiteral("配套设施"), QStringLiteral("备注"), QStringLiteral("状态")}) {
+    for (const QString &field :
+         {QStringLiteral("房号"), QStringLiteral("房屋类型"), QStringLiteral("朝向"),
+          QStringLiteral("配套设施"), QStringLiteral("备注"), QStringLiteral("状态")}) {
         if (m_rows->isNull(field))
             m_nullTexts << field;
     }
@@ -177,15 +163,13 @@ void THouseEditFm::Button1Click()
             if (m_rows->text(field).isEmpty())
                 m_rows->setValue(field, QVariant());
         }
-        m_rows->post();
+        Rules::saveHouseEdit(m_ctx.connection, *m_rows, m_ctx.session.curUser, m_houseNo->text());
     } catch (const DbError &e) {
-        m_ctx.prompts.message(this, e.message());
+        m_ctx.prompts.message(this, withReason(QStringLiteral("保存失败!"), e, "HouseEdit"));
         if (m_rows->state() != Query::State::Edit)
             m_rows->edit();
         return;
     }
-    EventLog::write(*m_scratch, m_ctx.dialect(), EventLog::Event::HouseEdited, m_ctx.session.curUser,
-                    EventLog::houseRemark(m_houseNo->text()));
     close();
 }
 
@@ -198,7 +182,8 @@ void THouseEditFm::Button2Click()
 
 void THouseEditFm::cancelPending()
 {
-    if (m_rows && (m_rows->state() == Query::State::Edit || m_rows->state() == Query::State::Insert))
+    if (m_rows &&
+        (m_rows->state() == Query::State::Edit || m_rows->state() == Query::State::Insert))
         m_rows->cancel();
 }
 

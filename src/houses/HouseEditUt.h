@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
+
 #include <QStringList>
 
-struct AppContext;
 class FieldBinding;
 class QComboBox;
 class QLineEdit;
@@ -11,26 +11,24 @@ class Query;
 
 // House edit: the boxes are the register's current row, put into edit mode while the window is
 // shown. 保存 stores it and logs the change; 关闭 (or the frame) gives the edit up.
-class THouseEditFm : public QDialog
+class THouseEditFm : public TaskWindow
 {
     Q_OBJECT
 public:
     // Works on the current row of the open house register.
     explicit THouseEditFm(AppContext &ctx, QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void Button1Click(); // 保存
     void Button2Click(); // 关闭
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override; // Esc
 
 private:
     void cancelPending();
 
-    AppContext &m_ctx;
     Query *m_rows = nullptr; // the register's result set
     Query *m_scratch;
     FieldBinding *m_binding = nullptr;

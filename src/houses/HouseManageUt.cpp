@@ -1,8 +1,6 @@
 #include "HouseManageUt.h"
 
-#include "AppContext.h"
 #include "DataGrid.h"
-#include "ErrorGuard.h"
 #include "ExportToExcel.h"
 #include "HouseAddUt.h"
 #include "HouseEditUt.h"
@@ -12,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,12 +20,10 @@ constexpr int PanelHeight = 89;
 } // namespace
 
 THouseManageFm::THouseManageFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_query(new Query(ctx.connection, this))
+    : TaskWindow(ctx, QStringLiteral("HouseManageFm"), QStringLiteral("房屋信息管理"), parent,
+                 {.maximizable = true}),
+      m_query(new Query(ctx.connection, this))
 {
-    setObjectName(QStringLiteral("HouseManageFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("房屋信息管理"));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
 
     auto *panel = new QWidget(this);
@@ -37,68 +32,45 @@ THouseManageFm::THouseManageFm(AppContext &ctx, QWidget *parent)
     auto *top = new QHBoxLayout(panel);
     top->setContentsMargins(8, 6, 8, 6);
 
-    const struct
-    {
-        const char *name;
-        const char *caption;
-        void (THouseManageFm::*handler)();
-    } buttons[] = {{"Button1", "添加", &THouseManageFm::Button1Click},
-                   {"Button2", "修改", &THouseManageFm::Button2Click},
-                   {"Button3", "删除", &THouseManageFm::Button3Click},
-                   {"Button4", "Excel", &THouseManageFm::Button4Click},
-                   {"Button5", "显示全部", &THouseManageFm::Button5Click},
-                   {"Button6", "退出", &THouseManageFm::Button6Click}};
-    for (const auto &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), panel);
-        button->setObjectName(QLatin1String(b.name));
+    const QList<QPushButton *> buttons = makeButtons<QPushButton, THouseManageFm>(
+        panel, top,
+        {{"Button1", "添加", &THouseManageFm::Button1Click},
+         {"Button2", "修改", &THouseManageFm::Button2Click},
+         {"Button3", "删除", &THouseManageFm::Button3Click},
+         {"Button4", "Excel", &THouseManageFm::Button4Click},
+         {"Button5", "显示全部", &THouseManageFm::Button5Click},
+         {"Button6", "退出", &THouseManageFm::Button6Click}});
+    for (QPushButton *button : buttons) {
         button->setMinimumSize(80, 32);
         button->setAutoDefault(false);
-        const auto handler = b.handler;
-        connectGuarded(button, &QPushButton::clicked, this, ctx.prompts, [this, handler] { (this->*handler)(); });
-        top->addWidget(button);
     }
     top->addSpacing(24);
 
     auto *view = new QGroupBox(QStringLiteral("查看"), panel);
     view->setObjectName(QStringLiteral("GroupBox1"));
     auto *radios = new QHBoxLayout(view);
-    const struct
-    {
-        const char *name;
-        const char *caption;
-        void (THouseManageFm::*handler)();
-    } choices[] = {{"RadioButton1", "全部", &THouseManageFm::RadioButton1Click},
-                   {"RadioButton2", "待租", &THouseManageFm::RadioButton2Click},
-                   {"RadioButton3", "已租", &THouseManageFm::RadioButton3Click}};
-    for (const auto &c : choices) {
-        auto *radio = new QRadioButton(QString::fromUtf8(c.caption), view);
-        radio->setObjectName(QLatin1String(c.name));
-        const auto handler = c.handler;
-        connectGuarded(radio, &QRadioButton::clicked, this, ctx.prompts, [this, handler] { (this->*handler)(); });
-        radios->addWidget(radio);
-    }
+    makeButtons<QRadioButton, THouseManageFm>(
+        view, radios,
+        {{"RadioButton1", "全部", &THouseManageFm::RadioButton1Click},
+         {"RadioButton2", "待租", &THouseManageFm::RadioButton2Click},
+         {"RadioButton3", "已租", &THouseManageFm::RadioButton3Click}});
     top->addWidget(view);
     top->addStretch(1);
 
     using K = GridColumn::Kind;
     using F = GridColumn::Footer;
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setPrompts(&ctx.prompts);
-    m_grid->setColumns({{"房号", "", 61, K::Plain, true, F::Count},
-                        {"房租", "", 50, K::Currency, true, F::Sum},
-                        {"房屋类型", "", 82},
-                        {"电数", "", 55, K::Plain, true, F::Sum},
-                        {"水数", "", 55, K::Plain, true, F::Sum},
-                        {"楼层", "", 60},
-                        {"朝向", "", 60},
-                        {"配套设施", "", 108, K::Memo},
-                        {"面积", "", 60},
-                        {"备注", "", 81, K::Memo},
-                        {"状态", "", 58}});
     // Houses are added and deleted through the window's own buttons only.
-    m_grid->setDeleteEnabled(false);
-    m_grid->setQuery(m_query);
+    m_grid = makeGrid(m_query, {{"房号", "", 61, K::Plain, true, F::Count},
+                                {"房租", "", 50, K::Currency, true, F::Sum},
+                                {"房屋类型", "", 82},
+                                {"电数", "", 55, K::Plain, true, F::Sum},
+                                {"水数", "", 55, K::Plain, true, F::Sum},
+                                {"楼层", "", 60},
+                                {"朝向", "", 60},
+                                {"配套设施", "", 108, K::Memo},
+                                {"面积", "", 60},
+                                {"备注", "", 81, K::Memo},
+                                {"状态", "", 58}});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,13 +78,6 @@ THouseManageFm::THouseManageFm(AppContext &ctx, QWidget *parent)
     layout->addWidget(panel);
     layout->addWidget(m_grid, 1);
     resize(900, 600);
-}
-
-void THouseManageFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormShow(); });
 }
 
 void THouseManageFm::FormShow()
@@ -148,9 +113,9 @@ void THouseManageFm::Button2Click()
 {
     if (!hasCurrentRow())
         return;
-    openTaskWindow<THouseEditFm>(m_ctx.windows, m_ctx.prompts, this,
-                                 [this] { return new THouseEditFm(m_ctx, this); },
-                                 m_ctx.session.rightEdit, QStringLiteral("没有权限!"));
+    openTaskWindow<THouseEditFm>(
+        m_ctx.windows, m_ctx.prompts, this, [this] { return new THouseEditFm(m_ctx, this); },
+        m_ctx.session.rightEdit, QStringLiteral("没有权限!"));
 }
 
 void THouseManageFm::Button3Click()
@@ -169,6 +134,7 @@ void THouseManageFm::Button4Click()
 
 void THouseManageFm::Button5Click()
 {
+    m_grid->clearFilters();
     load(AllHouses);
 }
 

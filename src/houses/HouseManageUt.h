@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
 
-struct AppContext;
 class DataGrid;
 class QRadioButton;
 class Query;
@@ -10,7 +9,7 @@ class Query;
 // The house register: every house with its letting state, narrowed by the 查看 choice. House
 // entry reloads this list and house edit works on its current row, so both find it through
 // the program's open windows.
-class THouseManageFm : public QDialog
+class THouseManageFm : public TaskWindow
 {
     Q_OBJECT
 public:
@@ -22,25 +21,21 @@ public:
     // Closes the list and opens it again with the statement in force (the filter stays).
     void reopen();
 
-    void FormShow();
-    void Button1Click(); // 添加
-    void Button2Click(); // 修改
-    void Button3Click(); // 删除
-    void Button4Click(); // Excel
-    void Button5Click(); // 显示全部
-    void Button6Click(); // 退出
+    void FormShow() override;
+    void Button1Click();      // 添加
+    void Button2Click();      // 修改
+    void Button3Click();      // 删除
+    void Button4Click();      // Excel
+    void Button5Click();      // 显示全部: every house, no value filter
+    void Button6Click();      // 退出
     void RadioButton1Click(); // 全部
     void RadioButton2Click(); // 待租
     void RadioButton3Click(); // 已租
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void load(const QString &statement);
     bool hasCurrentRow() const;
 
-    AppContext &m_ctx;
     Query *m_query;
     DataGrid *m_grid;
 };

@@ -8,12 +8,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-TAboutFm::TAboutFm(QWidget *parent) : QDialog(parent)
+TAboutFm::TAboutFm(AppContext &ctx, QWidget *parent)
+    : TaskWindow(ctx, QStringLiteral("AboutFm"), QStringLiteral("关于"), parent)
 {
     initShellResources();
-    setObjectName(QStringLiteral("AboutFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("关于"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
@@ -33,11 +31,6 @@ TAboutFm::TAboutFm(QWidget *parent) : QDialog(parent)
     auto *comments = new QLabel(QStringLiteral("房屋出租、收费与提醒管理"), this);
     comments->setObjectName(QStringLiteral("Comments"));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("OKButton"));
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-
     auto *texts = new QGridLayout;
     texts->setVerticalSpacing(8);
     texts->addWidget(name, 0, 0);
@@ -52,7 +45,10 @@ TAboutFm::TAboutFm(QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_ok);
+    makeButtons<QPushButton, TAboutFm>(this, buttons,
+                                       {{"OKButton", "OK", &TAboutFm::OKButtonClick}})
+        .first()
+        ->setDefault(true);
     buttons->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -61,4 +57,9 @@ TAboutFm::TAboutFm(QWidget *parent) : QDialog(parent)
     layout->addLayout(top);
     layout->addLayout(buttons);
     setFixedSize(320, sizeHint().height());
+}
+
+void TAboutFm::OKButtonClick()
+{
+    accept();
 }

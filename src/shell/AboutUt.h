@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QDialog>
-
-class QPushButton;
+#include "TaskWindow.h"
 
 // The About box: the program's icon, name, version and a line about it, closed by OK.
-class TAboutFm : public QDialog
+class TAboutFm : public TaskWindow
 {
     Q_OBJECT
 public:
-    explicit TAboutFm(QWidget *parent = nullptr);
+    explicit TAboutFm(AppContext &ctx, QWidget *parent = nullptr);
 
     static QString version() { return QStringLiteral("0.1"); }
 
-private:
-    QPushButton *m_ok;
+    void OKButtonClick();
 };

@@ -8,11 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TExchangeFm::TExchangeFm(QWidget *parent) : QDialog(parent)
+TExchangeFm::TExchangeFm(AppContext &ctx, QWidget *parent)
+    : TaskWindow(ctx, QStringLiteral("ExchangeFm"), QStringLiteral("换房"), parent)
 {
-    setObjectName(QStringLiteral("ExchangeFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("换房"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
@@ -31,19 +29,14 @@ TExchangeFm::TExchangeFm(QWidget *parent) : QDialog(parent)
     }
     fields->setColumnStretch(1, 1);
 
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("Button1"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("Button2"));
-    m_cancel->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &TExchangeFm::Button1Click);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::close);
-
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addSpacing(12);
-    buttons->addWidget(m_cancel);
+    buttons->setSpacing(12);
+    const QList<QPushButton *> made =
+        makeButtons<QPushButton, TExchangeFm>(this, buttons,
+                                              {{"Button1", "确定", &TExchangeFm::Button1Click},
+                                               {"Button2", "取消", &TExchangeFm::Button2Click}});
+    made[1]->setAutoDefault(false);
     buttons->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -57,4 +50,9 @@ TExchangeFm::TExchangeFm(QWidget *parent) : QDialog(parent)
 void TExchangeFm::Button1Click()
 {
     // The change of house was never carried out by this window; OK leaves it as it is.
+}
+
+void TExchangeFm::Button2Click()
+{
+    close();
 }

@@ -1,21 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
 
 class QLineEdit;
-class QPushButton;
 
 // The change of house. It was never finished: 确定 does nothing and 取消 closes the window.
-class TExchangeFm : public QDialog
+class TExchangeFm : public TaskWindow
 {
     Q_OBJECT
 public:
-    explicit TExchangeFm(QWidget *parent = nullptr);
+    explicit TExchangeFm(AppContext &ctx, QWidget *parent = nullptr);
+
+    void Button1Click(); // 确定
+    void Button2Click(); // 取消
 
 private:
-    void Button1Click();
-
     QLineEdit *m_edits[6];
-    QPushButton *m_ok;
-    QPushButton *m_cancel;
 };

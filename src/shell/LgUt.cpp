@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "SetDataUt.h"
 #include "ShellResources.h"
+#include "TrimBlanks.h"
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -23,18 +24,6 @@
 #include <limits>
 
 namespace {
-
-// Blanks and control characters at either end; other white space (U+3000) is part of a name.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // A right column must hold a value: an empty one fails, as reading it as a boolean cannot work.
 bool booleanValue(const Query &query, const QString &column)
@@ -203,8 +192,8 @@ void TLgFm::openConnection()
     try {
         m_connection.open(m_session.connStr);
     } catch (const DbError &e) {
-        // The cause and the file or server tried, below the usual line.
-        m_prompts.message(this, QStringLiteral("数据库连接失败,请选择数据库.\n") + e.message());
+        m_prompts.message(this,
+                          withReason(QStringLiteral("数据库连接失败,请选择数据库."), e, "Login"));
         // Settings saved there apply from the next start; this run goes on unconnected.
         showDatabaseSelection();
     }

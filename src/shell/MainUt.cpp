@@ -13,8 +13,6 @@
 #include "ItemUt.h"
 #include "JiaoFeiUt.h"
 #include "KindUt.h"
-#include "SetDataUt.h"
-#include "SysInfoUt.h"
 #include "Query.h"
 #include "RefundSearchUt.h"
 #include "RefundUt.h"
@@ -23,6 +21,9 @@
 #include "RentUt.h"
 #include "ShellResources.h"
 #include "ShouFeiRsUt.h"
+#include "SetDataUt.h"
+#include "ShellResources.h"
+#include "SysInfoUt.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -257,8 +258,8 @@ void TMainFm::wireWindows()
                   return w;
               }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
-    setOpener(Command::Exchange, open([this] { return new TExchangeFm(this); }));
-    setOpener(Command::About, open([this] { return new TAboutFm(this); }));
+    setOpener(Command::Exchange, open([this] { return new TExchangeFm(m_ctx, this); }));
+    setOpener(Command::About, open([this] { return new TAboutFm(m_ctx, this); }));
     setOpener(Command::Exit, [this] { N_ExitClick(); });
 }
 

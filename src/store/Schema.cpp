@@ -275,7 +275,7 @@ QString physicalType(LogicalType type, Engine engine)
     case T::LongText:
         return QStringLiteral("TEXT");
     case T::Integer:
-        return pg ? QStringLiteral("INTEGER") : QStringLiteral("INTEGER");
+        return QStringLiteral("INTEGER");
     case T::Currency:
     case T::Number:
         return pg ? QStringLiteral("NUMERIC(19,4)") : QStringLiteral("NUMERIC");

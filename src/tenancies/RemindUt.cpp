@@ -1,12 +1,8 @@
 #include "RemindUt.h"
 
-#include "AppContext.h"
 #include "DataGrid.h"
 #include "Dates.h"
-#include "ErrorGuard.h"
 #include "Query.h"
-
-#include <QShowEvent>
 
 #include <QDate>
 #include <QFont>
@@ -45,12 +41,9 @@ QWidget *headingLine(QWidget *parent, const QString &title, QLabel *count, QPush
 } // namespace
 
 TRemindFm::TRemindFm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_query1(new Query(ctx.connection, this)),
-      m_query2(new Query(ctx.connection, this))
+    : TaskWindow(ctx, QStringLiteral("RemindFm"), QStringLiteral("提醒"), parent),
+      m_query1(new Query(ctx.connection, this)), m_query2(new Query(ctx.connection, this))
 {
-    setObjectName(QStringLiteral("RemindFm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("提醒"));
     m_query1->setObjectName(QStringLiteral("ADOQuery1"));
     m_query2->setObjectName(QStringLiteral("ADOQuery2"));
 
@@ -58,74 +51,59 @@ TRemindFm::TRemindFm(AppContext &ctx, QWidget *parent)
     m_count1->setObjectName(QStringLiteral("Label3"));
     m_count2 = new QLabel(QStringLiteral("总数: "), this);
     m_count2->setObjectName(QStringLiteral("Label4"));
-    auto *print1 = new QPushButton(QStringLiteral("打印"), this);
-    print1->setObjectName(QStringLiteral("Button1"));
-    auto *print2 = new QPushButton(QStringLiteral("打印"), this);
-    print2->setObjectName(QStringLiteral("Button2"));
-    auto *ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("Button3"));
+    const QList<QPushButton *> buttons =
+        makeButtons<QPushButton, TRemindFm>(this, nullptr,
+                                            {{"Button1", "打印", &TRemindFm::Button1Click},
+                                             {"Button2", "打印", &TRemindFm::Button2Click},
+                                             {"Button3", "确定", &TRemindFm::Button3Click}});
+    QPushButton *print1 = buttons[0];
+    QPushButton *print2 = buttons[1];
+    QPushButton *ok = buttons[2];
     ok->setDefault(true);
     print1->setAutoDefault(false);
     print2->setAutoDefault(false);
 
     using K = GridColumn::Kind;
-    m_grid1 = new DataGrid(this);
-    m_grid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid1->setPrompts(&ctx.prompts);
-    m_grid1->setColumns({{"zDate", "止期", 100, K::Date},
-                         {"承租人", "", 100},
-                         {"负责人", "", 100},
-                         {"房号", "", 100},
-                         {"电话", "", 100, K::Memo},
-                         {"房租", "", 64, K::Currency}});
-    m_grid1->setQuery(m_query1);
-    m_grid2 = new DataGrid(this);
-    m_grid2->setObjectName(QStringLiteral("DBGrid2"));
-    m_grid2->setPrompts(&ctx.prompts);
-    m_grid2->setColumns({{"合同结束日期", "", 90, K::Date},
-                         {"承租人", "", 100},
-                         {"负责人", "", 100},
-                         {"电话", "", 100, K::Memo},
-                         {"房号", "", 60},
-                         {"zDate", "止期", 80, K::Date},
-                         {"房租", "", 64, K::Currency}});
-    m_grid2->setQuery(m_query2);
+    m_grid1 = makeGrid(m_query1, {{"zDate", "止期", 100, K::Date},
+                                  {"承租人", "", 100},
+                                  {"负责人", "", 100},
+                                  {"房号", "", 100},
+                                  {"电话", "", 100, K::Memo},
+                                  {"房租", "", 64, K::Currency}});
+    m_grid2 = makeGrid(m_query2,
+                       {{"合同结束日期", "", 90, K::Date},
+                        {"承租人", "", 100},
+                        {"负责人", "", 100},
+                        {"电话", "", 100, K::Memo},
+                        {"房号", "", 60},
+                        {"zDate", "止期", 80, K::Date},
+                        {"房租", "", 64, K::Currency}},
+                       QStringLiteral("DBGrid2"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(headingLine(this, RentTitle, m_count1, print1, QStringLiteral("Label1")));
     layout->addWidget(m_grid1, 1);
     layout->addWidget(headingLine(this, ContractTitle, m_count2, print2, QStringLiteral("Label2")));
     layout->addWidget(m_grid2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    auto *okLine = new QHBoxLayout;
+    okLine->addStretch(1);
+    okLine->addWidget(ok);
+    okLine->addStretch(1);
+    layout->addLayout(okLine);
     resize(720, 560);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-
-    connectGuarded(print1, &QPushButton::clicked, this, ctx.prompts, [this] { Button1Click(); });
-    connectGuarded(print2, &QPushButton::clicked, this, ctx.prompts, [this] { Button2Click(); });
-    connectGuarded(ok, &QPushButton::clicked, this, ctx.prompts, [this] { Button3Click(); });
-}
-
-void TRemindFm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        runGuarded(m_ctx.prompts, this, [this] { FormActivate(); });
 }
 
 void TRemindFm::FormActivate()
 {
     const Dialect &d = m_ctx.dialect();
     const QDate today = QDate::currentDate();
-    m_query1->setSql(QStringLiteral("select * from 出租表 where (zDate<=")
-                     + d.date(Dates::addDays(today, m_ctx.session.remindDays)) + u')');
+    m_query1->setSql(QStringLiteral("select * from 出租表 where (zDate<=") +
+                     d.date(Dates::addDays(today, m_ctx.session.remindDays)) + u')');
     m_query1->open();
-    m_query2->setSql(QStringLiteral("select * from 出租表 where (合同结束日期<=")
-                     + d.date(Dates::addDays(today, ContractDays)) + u')');
+    m_query2->setSql(QStringLiteral("select * from 出租表 where (合同结束日期<=") +
+                     d.date(Dates::addDays(today, ContractDays)) + u')');
     m_query2->open();
     m_count1->setText(QStringLiteral("总数: ") + QString::number(m_query1->rowCount()));
     m_count2->setText(QStringLiteral("总数: ") + QString::number(m_query2->rowCount()));

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "TaskWindow.h"
 
-struct AppContext;
 class DataGrid;
 class QLabel;
 class QPushButton;
@@ -10,7 +9,7 @@ class Query;
 
 // The reminder window: tenancies whose next payment falls due within the lead time, and
 // contracts ending within 35 days. Both lists have no lower bound: overdue ones stay listed.
-class TRemindFm : public QDialog
+class TRemindFm : public TaskWindow
 {
     Q_OBJECT
 public:
@@ -18,15 +17,12 @@ public:
 
     // Loads both lists; runs when the window is shown.
     void FormActivate();
+    void FormShow() override { FormActivate(); }
     void Button1Click(); // 打印 of the rent due list
     void Button2Click(); // 打印 of the contract list
     void Button3Click(); // 确定
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    AppContext &m_ctx;
     Query *m_query1;
     Query *m_query2;
     DataGrid *m_grid1;

@@ -191,6 +191,21 @@ private slots:
         QVERIFY(desk.prompts.verify());
     }
 
+    // The login found the operator with blanks typed around the name; so does the change.
+    void nameTypedWithBlanks()
+    {
+        for (Engine e : TestDatabase::engines()) {
+            TestContext desk(e, QStringLiteral("s"));
+            desk.session.curUser = QStringLiteral("  qq\t");
+            Shown w(new TChangePwdFm(desk.ctx));
+            type(w, QStringLiteral("6813"), QStringLiteral("n"), QStringLiteral("n"));
+            w.click("Button1");
+            QVERIFY(desk.prompts.verify());
+            QTRY_VERIFY(w.gone());
+            QCOMPARE(storedPassword(desk, QStringLiteral("qq")), QStringLiteral("n"));
+        }
+    }
+
     // Two rows with the operator's name and password: neither is changed.
     void duplicateRowsRefused()
     {
@@ -218,8 +233,9 @@ private slots:
             desk.db.refuse(QStringLiteral("UPDATE"), QStringLiteral("admin"));
             Shown w(new TChangePwdFm(desk.ctx));
             type(w, QStringLiteral("6813"), QStringLiteral("n"), QStringLiteral("n"));
-            desk.prompts.expectMessage(QStringLiteral("修改失败!"));
+            desk.prompts.expectMessage(); // 修改失败!, then the engine's reason
             w.click("Button1");
+            QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 修改失败!\n"));
             QVERIFY(desk.prompts.verify());
             QTRY_VERIFY(w.gone());
             QCOMPARE(storedPassword(desk, QStringLiteral("qq")), QStringLiteral("6813"));

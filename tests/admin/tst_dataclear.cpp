@@ -161,9 +161,9 @@ private slots:
         QCOMPARE(counts(desk), before);
     }
 
-    // A failing delete stops the run: the tables before it stay emptied, those after it are
-    // not touched, the engine's message is shown and the window stays.
-    void failureStopsInOrder()
+    // A failing delete undoes the whole clean-up: every table as before, the engine's message
+    // is shown and the window stays.
+    void failureChangesNothing()
     {
         for (Engine e : TestDatabase::engines()) {
             TestContext desk(e, QStringLiteral("a"));
@@ -179,10 +179,7 @@ private slots:
             QVERIFY(desk.prompts.verify());
             QVERIFY(desk.prompts.messages().first().contains(u"refused by test"));
             QVERIFY(w->isVisible());
-            QMap<QString, int> expected = before;
-            expected[QStringLiteral("del出租表")] = 0;
-            expected[QStringLiteral("出租表")] = 0;
-            QCOMPARE(counts(desk), expected);
+            QCOMPARE(counts(desk), before);
         }
     }
 

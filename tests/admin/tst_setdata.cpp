@@ -188,8 +188,9 @@ private slots:
         fill(w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "), QString(),
              QStringLiteral(" p w "));
         desk.prompts.expectMessage();
-        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
         w.click("Button2");
+        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
         w.click("RadioButton1");
         desk.prompts.expectMessage(restartMessage);
         w.click("Button1");
@@ -239,8 +240,9 @@ private slots:
                                     QStringLiteral("u"), QStringLiteral("p w"));
         desk.prompts.expectMessage(
             shown(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"), QStringLiteral("u")));
-        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
         w.click("Button2");
+        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
         QVERIFY(desk.prompts.verify());
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
         QVERIFY(!w->isTestConnectionOpen());
@@ -382,7 +384,7 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, expected);
-        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        TestContext desk(Engine::SQLite, QStringLiteral("s"));
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, QStringLiteral("127.0.0.1:1"), QStringLiteral("house"), user, password);
         desk.prompts.expectMessage(expected);
@@ -401,7 +403,7 @@ private slots:
     // leaves the file as it was, not half of the new choice.
     void saveIsOneWrite()
     {
-        AdminDesk desk(Engine::SQLite, QStringLiteral("s"));
+        TestContext desk(Engine::SQLite, QStringLiteral("s"));
         const QByteArray serverIni = installedIni().replace("abc=a", "abc=s");
         desk.writeIni(serverIni);
         Shown w(new TSetDataFm(desk.ctx));
@@ -424,8 +426,9 @@ private slots:
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, srv.address, QStringLiteral("postgres"), srv.user, srv.password + u'x');
         desk.prompts.expectMessage();
-        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
         w.click("Button2");
+        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
         QVERIFY(desk.prompts.verify());
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
     }

@@ -182,27 +182,28 @@ private slots:
         }
     }
 
-    // A number the column cannot hold: the engine's message, de.ini untouched, window open.
+    // A number the column cannot hold: a message of the window's own, de.ini untouched, window
+    // open.
     void updateFails()
     {
+        // Just past what the login reads as a number (a file database would store it), and
+        // past what any integer column holds.
         for (Engine e : TestDatabase::engines()) {
-            TestContext desk(e, QStringLiteral("a"));
-            desk.writeIni(installedIni());
-            Shown w(new TSysInfoFm(desk.ctx));
-            w.click("CheckBox1");
-            auto *days = w.child<QLineEdit>("Edit1");
-            days->clear();
-            QTest::keyClicks(days, QStringLiteral("99999999999999999999"));
-            desk.prompts.expectMessage();
-            w.click("Button1");
-            QVERIFY(desk.prompts.verify());
-            const QStringList shown = desk.prompts.messages();
-            QCOMPARE(shown.size(), 1);
-            QVERIFY(!shown.first().isEmpty());
-            QVERIFY(shown.first() != QStringLiteral("成功,下次启动软件后生效!"));
-            QVERIFY(w->isVisible());
-            QCOMPARE(desk.iniBytes(), installedIni());
-            QCOMPARE(storedDays(desk), QStringList{QStringLiteral("3")});
+            for (const char *typed : {"2147483648", "99999999999999999999"}) {
+                TestContext desk(e, QStringLiteral("a"));
+                desk.writeIni(installedIni());
+                Shown w(new TSysInfoFm(desk.ctx));
+                w.click("CheckBox1");
+                auto *days = w.child<QLineEdit>("Edit1");
+                days->clear();
+                QTest::keyClicks(days, QString::fromLatin1(typed));
+                desk.prompts.expectMessage(QStringLiteral("提前的天数太大,最多2147483647天!"));
+                w.click("Button1");
+                QVERIFY(desk.prompts.verify());
+                QVERIFY(w->isVisible());
+                QCOMPARE(desk.iniBytes(), installedIni());
+                QCOMPARE(storedDays(desk), QStringList{QStringLiteral("3")});
+            }
         }
     }
 

@@ -148,8 +148,9 @@ private slots:
         w->show();
         click(w, "Button1");
         typeIn(box(w, "DBEdit1"), QStringLiteral("押金"));
-        t.prompts.expectMessage(QStringLiteral("错误!"));
+        t.prompts.expectMessage(); // 错误!, then the engine's reason
         click(w, "Button3");
+        QVERIFY(t.prompts.log().join(u'|').contains(u"message: 错误!\n"));
         QVERIFY(t.prompts.verify());
         QCOMPARE(controls(w), Browsing);
         QCOMPARE(storedItems(t), seedItems);
@@ -183,8 +184,9 @@ private slots:
         retype(box(w, "DBEdit1"), QStringLiteral("宽带费"));
         t.db.connect()->execute(
             QStringLiteral("update 收费项目 set 项目=\"网络费\" where 项目=\"网费\""));
-        t.prompts.expectMessage(QStringLiteral("错误!"));
+        t.prompts.expectMessage(); // 错误!, then the engine's reason
         click(w, "Button3");
+        QVERIFY(t.prompts.log().join(u'|').contains(u"message: 错误!\n"));
         QVERIFY(t.prompts.verify());
         QCOMPARE(controls(w), Browsing);
         QCOMPARE(t.rowCount(QStringLiteral("select * from 收费项目 where 项目=\"网络费\"")), 1);

@@ -192,6 +192,20 @@ private slots:
         delete d.reg;
     }
 
+    // The rent is money: digits, one point, four decimals; it is stored as typed.
+    void rentBox()
+    {
+        TestContext t(Engine::SQLite);
+        addHouse(t, "101", "待租");
+        Desk d = open(t, "101");
+        retype(d.edit, "DBEdit4", "1a2.3.45678");
+        QCOMPARE(child<QLineEdit>(d.edit, "DBEdit4")->text(), QStringLiteral("12.3456"));
+        child<QAbstractButton>(d.edit, "Button1")->click();
+        QVERIFY(t.prompts.verify());
+        QCOMPARE(d.reg->query()->text(u"房租"), QStringLiteral("12.3456"));
+        delete d.reg;
+    }
+
     void refused_data() { engineDialectRows(); }
     // A value the database refuses: its message, the window stays in editing, no log record;
     // put right, the same window saves.

@@ -119,6 +119,23 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // 显示全部 lists every house again, also those the heading filters had hidden.
+    void showAllClearsFilters()
+    {
+        TestContext t(Engine::SQLite);
+        fill(t);
+        THouseManageFm *w = open(t);
+        click(w, "RadioButton2");
+        w->grid()->setFilter(0, {"101"});
+        QCOMPARE(w->grid()->listedRowCount(), 1);
+        click(w, "Button5");
+        QVERIFY(!w->grid()->isFiltered());
+        QCOMPARE(w->grid()->listedRowCount(), 4);
+        QCOMPARE(listed(w), (QStringList{"101", "102", "103", "104"}));
+        QVERIFY(t.prompts.verify());
+        delete w;
+    }
+
     // No houses: an empty list counting 0, and 修改 / 删除 do nothing, not even a message.
     void emptyRegister()
     {

@@ -480,7 +480,7 @@ void TestLogin::missingIni()
 {
     // Every key reads "0": the connection string "0" cannot open, and the 系统表 query then
     // fails on the unopened connection; the window stays usable.
-    m_prompts->expectMessage();
+    m_prompts->expectMessage(); // 数据库连接失败,请选择数据库. then the engine's reason
     m_prompts->expectExec(QStringLiteral("TSetDataFm")); // the database selection window
     m_prompts->expectMessage();
     TLgFm login(*m_prompts, m_dir->filePath(QStringLiteral("missing/de.ini")));
