@@ -13,5 +13,6 @@ QUENLOR_TEST_PG=$("$root/scripts/pg.sh" start "$pgdir")
 export QUENLOR_TEST_PG
 echo "PostgreSQL 测试服务器: ${QUENLOR_TEST_PG%%;Password=*}"
 status=0
+"$root/scripts/format.sh" --check || status=$?
 ctest --test-dir "$root/build" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@" || status=$?
 exit $status

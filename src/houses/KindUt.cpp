@@ -1,6 +1,5 @@
 #include "KindUt.h"
 
-#include "AmountOnly.h"
 #include "DataGrid.h"
 #include "DigitsOnly.h"
 
