@@ -3,9 +3,11 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "Money.h"
-#include "Query.h"
+
+#include <QSqlQuery>
 
 #include <cmath>
+#include <iterator>
 
 namespace Rules {
 
@@ -15,6 +17,27 @@ namespace {
 constexpr int NumberColumns[] = {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14};
 // Written bare into the statement: they must be numbers.
 constexpr int BareColumns[] = {13, 14, 6, 7, 8};
+
+// The insert of one row, its columns in the order importChargeRow binds them.
+QString insertStatement(Engine engine)
+{
+    static const char *const columns[] = {"房号",   "承租人", "上次电数", "本次电数", "电费",
+                                          "水费",   "房租",   "其他费",   "合计",     "状态",
+                                          "备注",   "项目",   "负责人",   "上次水数", "本次水数",
+                                          "供暖费", "卫生费", "停车费"};
+    constexpr int firstBare = 13;
+    QString names, marks;
+    for (int i = 0; i < int(std::size(columns)); ++i) {
+        if (i > 0) {
+            names += QStringLiteral(", ");
+            marks += QStringLiteral(", ");
+        }
+        names += Schema::engineIdentifier(QString::fromUtf8(columns[i]), engine);
+        marks += i >= firstBare ? QStringLiteral("CAST(? AS NUMERIC)") : QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(Schema::engineIdentifier(u"收费表", engine), names, marks);
+}
 
 } // namespace
 
@@ -46,7 +69,7 @@ QString importNumberText(const QString &text)
 ImportResult importChargeRow(Connection &connection, const QStringList &cellsIn,
                              const QString &user)
 {
-    const Dialect &d = connection.dialect();
+    const Engine engine = connection.engine();
     QStringList c = cellsIn.mid(0, ImportColumns);
     while (c.size() < ImportColumns)
         c.append(QString());
@@ -56,13 +79,15 @@ ImportResult importChargeRow(Connection &connection, const QStringList &cellsIn,
     ImportResult result;
     Transaction tx(connection);
     if (c[ImportTenant].isEmpty()) {
-        Query tenancy(connection);
-        tenancy.setSql(QStringLiteral("select * from 出租表 where 房号=") +
-                       d.str(c[ImportHouseNo]));
-        tenancy.open();
+        QSqlQuery tenancy =
+            connection.runNative(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                     .arg(Schema::engineIdentifier(u"承租人", engine),
+                                          Schema::engineIdentifier(u"出租表", engine),
+                                          Schema::engineIdentifier(u"房号", engine)),
+                                 {c[ImportHouseNo]});
         // A tenancy without a tenant leaves the tenant empty.
-        if (!tenancy.isEmpty())
-            c[ImportTenant] = tenancy.text(u"承租人").trimmed();
+        if (tenancy.next())
+            c[ImportTenant] = tenancy.value(0).toString().trimmed();
     }
     if (c[ImportItem].isEmpty())
         c[ImportItem] = QStringLiteral("房租");
@@ -81,33 +106,31 @@ ImportResult importChargeRow(Connection &connection, const QStringList &cellsIn,
         }
     }
 
-    auto q = [&d, &c](int i) { return d.str(c[i]); };
-    const QString statement =
-        QStringLiteral(
-            "insert into 收费表(房号,承租人,上次电数,本次电数,电费,水费,房租,其他费,"
-            "合计,状态,备注,项目,负责人,上次水数,本次水数,供暖费,卫生费,停车费) values(") +
-        QStringList{q(0),
-                    q(1),
-                    q(11),
-                    q(12),
-                    q(2),
-                    q(3),
-                    q(4),
-                    q(5),
-                    q(9),
-                    d.str(u"未交"),
-                    d.str(user + QStringLiteral("excel导入的")),
-                    q(10),
-                    q(15),
-                    c[13],
-                    c[14],
-                    c[6],
-                    c[7],
-                    c[8]}
-            .join(u',') +
-        u')';
+    // The same statement for every row, prepared once. Cells go in as texts the engine reads
+    // as it would their literals; the bare numbers as the numeric literals they stand for.
+    static const QString statements[] = {insertStatement(Engine::SQLite),
+                                         insertStatement(Engine::PostgreSQL)};
+    const QString &statement = statements[engine == Engine::SQLite ? 0 : 1];
+    const QVariantList values{c[0],
+                              c[1],
+                              c[11],
+                              c[12],
+                              c[2],
+                              c[3],
+                              c[4],
+                              c[5],
+                              c[9],
+                              QStringLiteral("未交"),
+                              user + QStringLiteral("excel导入的"),
+                              c[10],
+                              c[15],
+                              c[13],
+                              c[14],
+                              c[6],
+                              c[7],
+                              c[8]};
     try {
-        connection.execute(statement);
+        connection.runPrepared(statement, values);
         tx.commit();
     } catch (const DbError &e) {
         result.reason = e.message();

@@ -15,20 +15,18 @@ const QString Free = QStringLiteral("待租");
 
 LetOutcome letHouse(Connection &connection, const LetRequest &r)
 {
-    const Dialect &d = connection.dialect();
+    const Engine e = connection.engine();
     const QString tenant = r.tenant.trimmed();
     Transaction tx(connection);
     // Another copy may have let the house since the lookup: only a free house changes.
-    const int changed = connection.execute(
-        QStringLiteral("update 房屋表 set 状态=") + d.str(tenant) + QStringLiteral(" where 房号=") +
-        d.str(r.houseNo) + QStringLiteral(" and 状态=") + d.str(Free));
+    const int changed = connection.runPrepared(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
+            .arg(Schema::engineIdentifier(u"房屋表", e), Schema::engineIdentifier(u"状态", e),
+                 Schema::engineIdentifier(u"房号", e)),
+        {tenant, r.houseNo, Free});
     if (changed == 0)
         return LetOutcome::NotFree;
 
-    Query row(connection);
-    row.setSql(QStringLiteral("select top 1 * from 出租表"));
-    row.open();
-    row.append();
     const QString parking = r.parking.trimmed().isEmpty() ? QStringLiteral("0") : r.parking;
     const struct
     {
@@ -40,43 +38,43 @@ LetOutcome letHouse(Connection &connection, const LetRequest &r)
                  {"证件号码", r.idNo},  {"住址", r.address},       {"备注", r.remark},
                  {"电数", r.power},     {"水数", r.water},         {"押金", r.deposit},
                  {"供暖费", r.heating}, {"卫生费", r.sanitation},  {"停车费", parking}};
-    row.setValue(u"房号", r.houseNo);
+    QList<QPair<QString, QVariant>> values{{QStringLiteral("房号"), r.houseNo}};
     for (const auto &t : texts)
-        row.setValue(QString::fromUtf8(t.field), t.value.trimmed());
-    row.setValue(u"合同开始日期", Dates::dateText(r.contractStart));
-    row.setValue(u"合同结束日期", Dates::dateText(r.contractEnd));
-    row.setValue(u"qDate", Dates::dateText(r.periodStart));
-    row.setValue(u"zDate", Dates::dateText(r.periodEnd));
-    row.setValue(u"最新交费日期", Dates::dateText(r.today));
-    row.post();
+        values.append({QString::fromUtf8(t.field), t.value.trimmed()});
+    values.append({QStringLiteral("合同开始日期"), Dates::dateText(r.contractStart)});
+    values.append({QStringLiteral("合同结束日期"), Dates::dateText(r.contractEnd)});
+    values.append({QStringLiteral("qDate"), Dates::dateText(r.periodStart)});
+    values.append({QStringLiteral("zDate"), Dates::dateText(r.periodEnd)});
+    values.append({QStringLiteral("最新交费日期"), Dates::dateText(r.today)});
+    Query::insertRow(connection, u"出租表", values);
     tx.commit();
     return LetOutcome::Let;
 }
 
 void checkOut(Connection &connection, Query &tenancies, const QString &user, const QDateTime &when)
 {
-    const Dialect &d = connection.dialect();
+    const Engine e = connection.engine();
     const QString houseNo = tenancies.text(u"房号");
     const QString tenant = tenancies.text(u"承租人");
     Transaction tx(connection);
-    connection.execute(QStringLiteral("update 房屋表 set 状态=") + d.str(Free) +
-                       QStringLiteral(" where 房号=") + d.str(houseNo));
+    connection.runPrepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                               .arg(Schema::engineIdentifier(u"房屋表", e),
+                                    Schema::engineIdentifier(u"状态", e),
+                                    Schema::engineIdentifier(u"房号", e)),
+                           {Free, houseNo});
 
     // The archive gets the values of the row removed below. The removal succeeds only while the
     // stored row is still the one read, so the archived row is exactly the removed one.
-    Query archive(connection);
-    archive.setSql(QStringLiteral("select top 1 * from del出租表"));
-    archive.open();
-    archive.append();
+    const TableDef *archive = Schema::table(u"del出租表");
+    QList<QPair<QString, QVariant>> values;
     for (int c = 0; c < tenancies.columnCount(); ++c) {
         const QString name = tenancies.columnName(c);
-        if (archive.columnIndex(name) >= 0)
-            archive.setValue(name, tenancies.value(name));
+        if (archive->indexOf(name) >= 0)
+            values.append({name, tenancies.value(name)});
     }
-    archive.post();
+    Query::insertRow(connection, archive->name, values);
 
-    Query log(connection);
-    EventLog::write(log, d, EventLog::Event::TenancyDeleted, user,
+    EventLog::write(connection, EventLog::Event::TenancyDeleted, user,
                     EventLog::tenancyRemark(houseNo, tenant), when);
     tenancies.remove();
     tx.commit();

@@ -62,6 +62,12 @@ QList<QPair<QString, QString>> valuesGiven(const QString &sql, const QVariantLis
         const qsizetype index = sql.left(at).count(u'?');
         return index < values.size() ? values[index].toString() : QString();
     };
+    // "?", or "CAST(? AS type)" where a bound text is to be read as the literal it stands for.
+    auto isBound = [](const QString &given) {
+        static const QRegularExpression cast(QStringLiteral("^CAST\\(\\s*\\?\\s+AS\\s"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        return given == u"?" || cast.match(given).hasMatch();
+    };
     static const QRegularExpression insert(
         QStringLiteral("insert\\s+into\\s+[^(]+\\(([^)]*)\\)\\s*values\\s*\\((.*)\\)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -72,7 +78,7 @@ QList<QPair<QString, QString>> valuesGiven(const QString &sql, const QVariantLis
         qsizetype at = m.capturedStart(2);
         for (int i = 0; i < names.size() && i < given.size(); ++i) {
             at = sql.indexOf(given[i], at);
-            out.append({unquoted(names[i]), given[i] == u"?" ? bound(at) : unquoted(given[i])});
+            out.append({unquoted(names[i]), isBound(given[i]) ? bound(at) : unquoted(given[i])});
             at += given[i].size();
         }
         return out;
@@ -330,6 +336,7 @@ void Connection::open(const QString &connectionString, const OpenOptions &option
 
 void Connection::close()
 {
+    m_prepared.clear(); // no query may outlive its connection
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -432,7 +439,7 @@ void Connection::setStatementTimeLimit(int seconds)
             QStringLiteral("SET statement_timeout = %1").arg(m_options.statementSeconds * 1000));
 }
 
-QSqlQuery Connection::runNative(const QString &sql, const QVariantList &values, bool forwardOnly)
+void Connection::checkValues(const QString &sql, const QVariantList &values) const
 {
     if (m_brokenTransaction)
         throw DbError(QStringLiteral("与%1 的连接在这项操作的中途断开了,这项操作的改动都没有保存,"
@@ -448,6 +455,24 @@ QSqlQuery Connection::runNative(const QString &sql, const QVariantList &values, 
                               .arg(text.left(40), SqlTranslator::invalidCharacterText(text, bad)),
                           sql);
     }
+}
+
+void Connection::fail(const QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    const QSqlError error = q.lastError();
+    if (lostServer(error)) {
+        // The statement may not have run; it is not repeated. The next one reconnects, but
+        // not inside the transaction it broke: that fails until its guard ends.
+        m_lost = true;
+        if (m_txDepth > 0)
+            m_brokenTransaction = true;
+    }
+    throw DbError(failureMessage(error, sql, values), sql);
+}
+
+QSqlQuery Connection::runNative(const QString &sql, const QVariantList &values, bool forwardOnly)
+{
+    checkValues(sql, values);
     reconnectIfLost();
     QSqlQuery q = newQuery();
     q.setForwardOnly(forwardOnly);
@@ -465,18 +490,60 @@ QSqlQuery Connection::runNative(const QString &sql, const QVariantList &values, 
         if (m_waitObserver)
             m_waitObserver(false);
     }
-    if (!ok) {
-        const QSqlError error = q.lastError();
-        if (lostServer(error)) {
-            // The statement may not have run; it is not repeated. The next one reconnects, but
-            // not inside the transaction it broke: that fails until its guard ends.
-            m_lost = true;
-            if (m_txDepth > 0)
-                m_brokenTransaction = true;
-        }
-        throw DbError(failureMessage(error, sql, values), sql);
-    }
+    if (!ok)
+        fail(q, sql, values);
     return q;
+}
+
+int Connection::runPrepared(const QString &sql, const QVariantList &values)
+{
+    checkValues(sql, values);
+    reconnectIfLost();
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery q = newQuery();
+        q.setForwardOnly(true);
+        // A statement that cannot be prepared (the schema locked by another copy, say) runs the
+        // ordinary way, which waits and says what went wrong.
+        if (!q.prepare(sql))
+            return runNative(sql, values).numRowsAffected();
+        // Every statement text the program composes is kept; a loop over other texts would not
+        // gain from it, so the cache stays small.
+        if (m_prepared.size() >= 64)
+            m_prepared.clear();
+        it = m_prepared.insert(sql, q);
+    }
+    QSqlQuery &q = *it;
+    auto exec = [&q, &values] {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        return q.exec();
+    };
+    bool ok = exec();
+    if (!ok && busy(q.lastError()) && m_options.busySeconds > 0) {
+        // As in runNative: a statement refused as busy changed nothing and runs again.
+        if (m_waitObserver)
+            m_waitObserver(true);
+        setBusyTimeout(m_options.busySeconds * 1000);
+        ok = exec();
+        setBusyTimeout(0);
+        if (m_waitObserver)
+            m_waitObserver(false);
+    }
+    if (!ok)
+        fail(q, sql, values);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    return changed;
+}
+
+void Connection::control(const QString &sql)
+{
+    // The server cannot prepare transaction control, and its round trip is the cost there anyway.
+    if (m_engine == Engine::SQLite)
+        runPrepared(sql);
+    else
+        runNative(sql);
 }
 
 void Connection::begin()
@@ -484,10 +551,10 @@ void Connection::begin()
     if (m_txDepth == 0) {
         // IMMEDIATE takes the write lock up front, so a writer waits its turn instead of
         // failing when it later finds another copy has written meanwhile.
-        runNative(m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                             : QStringLiteral("BEGIN"));
+        control(m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                           : QStringLiteral("BEGIN"));
     } else {
-        runNative(QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth));
+        control(QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth));
     }
     ++m_txDepth;
 }
@@ -507,7 +574,7 @@ void Connection::commit()
     const QString sql = m_txDepth == 0 ? QStringLiteral("COMMIT")
                                        : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_txDepth);
     try {
-        runNative(sql);
+        control(sql);
     } catch (const DbError &) {
         // A refused commit (a deferred check, a lock) may leave the transaction open on SQLite:
         // end it, so nothing of it stays pending and the depth matches the engine's.
@@ -537,8 +604,8 @@ void Connection::rollback()
             m_brokenTransaction = false;
         return;
     }
-    runNative(m_txDepth == 0 ? QStringLiteral("ROLLBACK")
-                             : QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_txDepth));
+    control(m_txDepth == 0 ? QStringLiteral("ROLLBACK")
+                           : QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_txDepth));
 }
 
 StatementTimeLimitLifted::StatementTimeLimitLifted(Connection &connection)

@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "SqlTranslator.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -54,6 +55,9 @@ public:
     // Engine-native SQL with bound values, for the data layer's own statements.
     QSqlQuery runNative(const QString &sql, const QVariantList &values = {},
                         bool forwardOnly = true);
+    // The same for a statement that returns no rows and runs again and again (a rule's insert, an
+    // import's row): prepared once per connection and reused. The number of rows changed.
+    int runPrepared(const QString &sql, const QVariantList &values = {});
 
     // The engine's own text of a failed query or connection.
     static QString engineMessage(const QSqlError &error);
@@ -79,6 +83,10 @@ public:
 private:
     QSqlQuery newQuery() const;
     void requireOpen() const;
+    void checkValues(const QString &sql, const QVariantList &values) const;
+    [[noreturn]] void fail(const QSqlQuery &q, const QString &sql, const QVariantList &values);
+    // Transaction control: prepared once on SQLite, where it runs for every row of an import.
+    void control(const QString &sql);
 
     bool lostServer(const QSqlError &error) const;
     bool busy(const QSqlError &error) const;
@@ -98,6 +106,7 @@ private:
     bool m_lost = false;
     Engine m_engine = Engine::SQLite;
     int m_txDepth = 0;
+    QHash<QString, QSqlQuery> m_prepared; // dropped with the connection
 };
 
 // Lifts the server's statement time limit while it lives: for imports and exports that may

@@ -57,4 +57,14 @@ void write(Query &query, const Dialect &dialect, Event event, const QString &use
     query.execute();
 }
 
+void write(Connection &connection, Event event, const QString &user, const QString &remark,
+           const QDateTime &when)
+{
+    Query::insertRow(connection, u"日志",
+                     {{QStringLiteral("事件"), eventText(event)},
+                      {QStringLiteral("日期"), Dates::dateTimeText(when)},
+                      {QStringLiteral("管理员"), user},
+                      {QStringLiteral("备注"), remark}});
+}
+
 } // namespace EventLog

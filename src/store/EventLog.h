@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class Connection;
 class Dialect;
 class Query;
 
@@ -32,5 +33,9 @@ QStringList statementLines(const Dialect &dialect, Event event, const QDateTime 
 // Runs the statement on the window's own query object; an engine error propagates.
 void write(Query &query, const Dialect &dialect, Event event, const QString &user,
            const QString &remark, const QDateTime &when = QDateTime::currentDateTime());
+
+// The same record with bound values, for a rule that writes it inside its own transaction.
+void write(Connection &connection, Event event, const QString &user, const QString &remark,
+           const QDateTime &when = QDateTime::currentDateTime());
 
 } // namespace EventLog

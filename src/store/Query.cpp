@@ -266,7 +266,7 @@ QString Query::text(QStringView name) const
     return displayText(value(name));
 }
 
-QVariant Query::convertWrite(const QVariant &v, const Column &column) const
+QVariant Query::convertWrite(const QVariant &v, const Column &column)
 {
     if (!v.isValid() || v.isNull())
         return QVariant();
@@ -360,9 +360,9 @@ QVariant Query::convertWrite(const QVariant &v, const Column &column) const
     }
 }
 
-QVariant Query::bindValue(const QVariant &typed, const Column &column) const
+QVariant Query::bindValue(const QVariant &typed, const Column &column, Engine engine)
 {
-    const bool pg = m_connection.engine() == Engine::PostgreSQL;
+    const bool pg = engine == Engine::PostgreSQL;
     if (!typed.isValid()) {
         // A typed null, so the engine knows what the parameter is.
         switch (column.type) {
@@ -404,6 +404,45 @@ void Query::setValue(QStringView name, const QVariant &v)
         throw DbError(QStringLiteral("\"%1\" 列由数据库生成,不能修改。").arg(col.name), m_sql);
     m_rows[m_current].values[c] = convertWrite(v, col);
     emit rowChanged(m_current);
+}
+
+void Query::insertRow(Connection &connection, QStringView table,
+                      const QList<QPair<QString, QVariant>> &values)
+{
+    const TableDef *def = Schema::table(table);
+    if (!def)
+        throw DbError(QStringLiteral("数据库中没有 \"%1\" 表。").arg(table));
+    const Engine engine = connection.engine();
+    QString names, marks;
+    QVariantList binds;
+    for (const auto &[name, value] : values) {
+        const int index = def->indexOf(name);
+        if (index < 0)
+            throw DbError(QStringLiteral("\"%1\" 表中没有 \"%2\" 列。").arg(def->name, name));
+        Column col;
+        col.name = def->columns[index].name;
+        col.type = def->columns[index].type;
+        col.typed = true;
+        col.tableColumn = index;
+        if (col.type == LogicalType::Key)
+            throw DbError(QStringLiteral("\"%1\" 列由数据库生成,不能修改。").arg(col.name));
+        const QVariant typed = convertWrite(value, col);
+        if (!typed.isValid())
+            continue;
+        if (!binds.isEmpty()) {
+            names += QStringLiteral(", ");
+            marks += QStringLiteral(", ");
+        }
+        names += Schema::engineIdentifier(col.name, engine);
+        marks += u'?';
+        binds << bindValue(typed, col, engine);
+    }
+    const QString target = Schema::engineIdentifier(def->name, engine);
+    connection.runPrepared(
+        binds.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, names, marks),
+        binds);
 }
 
 void Query::setState(State state)
@@ -585,7 +624,7 @@ void Query::post()
                 continue;
             names << Schema::engineIdentifier(col.name, engine);
             marks << QStringLiteral("?");
-            binds << bindValue(row.values[c], col);
+            binds << bindValue(row.values[c], col, engine);
         }
         sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -598,7 +637,7 @@ void Query::post()
             if (col.tableColumn < 0 || row.values[c] == m_backup.values[c])
                 continue;
             sets << Schema::engineIdentifier(col.name, engine) + QStringLiteral(" = ?");
-            binds << bindValue(row.values[c], col);
+            binds << bindValue(row.values[c], col, engine);
         }
         if (sets.isEmpty()) {
             setState(State::Browse);

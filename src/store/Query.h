@@ -80,6 +80,12 @@ public:
     // column's type; empty text into a non-text column stores null. Throws DbError.
     void setValue(QStringView name, const QVariant &value);
 
+    // One new row of a schema table written straight away, without a query opened on it and
+    // without reading the row back: each value converted as setValue converts it (throwing
+    // DbError alike), a null left out. Values name columns in any spelling setValue takes.
+    static void insertRow(Connection &connection, QStringView table,
+                          const QList<QPair<QString, QVariant>> &values);
+
     State state() const { return m_state; }
     void append();
     void edit();
@@ -126,8 +132,8 @@ private:
     void setState(State state);
     void setCurrent(int row);
     QVariant convertRead(const QVariant &raw, const Column &column) const;
-    QVariant convertWrite(const QVariant &value, const Column &column) const;
-    QVariant bindValue(const QVariant &typed, const Column &column) const;
+    static QVariant convertWrite(const QVariant &value, const Column &column);
+    static QVariant bindValue(const QVariant &typed, const Column &column, Engine engine);
     QString rowIdWhere(QVariantList &binds, const Row &row) const;
     QString returningList() const;
     void readReturned(class QSqlQuery &q, Row &row) const;
