@@ -65,8 +65,8 @@ void FieldBinding::show()
 
 void FieldBinding::showOne(const Bound &b)
 {
-    const bool hasRow = m_query.isActive() && m_query.recNo() >= 0
-                        && m_query.columnIndex(b.field) >= 0;
+    const bool hasRow =
+        m_query.isActive() && m_query.recNo() >= 0 && m_query.columnIndex(b.field) >= 0;
     const QVariant value = hasRow ? m_query.value(b.field) : QVariant();
     const QString text = Query::displayText(value);
     const QSignalBlocker block(b.widget);

@@ -38,7 +38,14 @@ public:
     Query &query() const { return m_query; }
 
 private:
-    enum class Kind { Line, Combo, Date, Memo, Check };
+    enum class Kind
+    {
+        Line,
+        Combo,
+        Date,
+        Memo,
+        Check
+    };
     struct Bound
     {
         QWidget *widget;

@@ -13,7 +13,13 @@
 
 namespace {
 
-enum KeyKind : quint8 { NullKey, NumberKey, DateKey, TextKey };
+enum KeyKind : quint8
+{
+    NullKey,
+    NumberKey,
+    DateKey,
+    TextKey
+};
 
 constexpr qint64 MsPerDay = 86400000;
 constexpr int MaxToolTipValues = 12;

@@ -31,8 +31,8 @@ PasswordQueryDialog::PasswordQueryDialog(QWidget *parent, const QString &caption
     auto Y = [h](int n) { return mulDiv(n, h, 8); };
 
     setWindowTitle(caption);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     QFont dialogFont = font();
     dialogFont.setPointSize(10);
     setFont(dialogFont);
@@ -51,7 +51,8 @@ PasswordQueryDialog::PasswordQueryDialog(QWidget *parent, const QString &caption
     // A mask other than the platform's own bullet: show each typed character as that mask.
     m_edit->setEchoMode(QLineEdit::Password);
     if (!mask.isNull())
-        m_edit->setStyleSheet(QStringLiteral("lineedit-password-character: %1").arg(mask.unicode()));
+        m_edit->setStyleSheet(
+            QStringLiteral("lineedit-password-character: %1").arg(mask.unicode()));
     m_edit->setText(value);
     m_edit->selectAll();
     m_edit->setGeometry(X(8), m_prompt->y() + m_prompt->height() + 5, X(164),

@@ -19,8 +19,7 @@ public:
             m_windows.append(window);
     }
 
-    template <class W>
-    W *find() const
+    template <class W> W *find() const
     {
         for (const QPointer<QWidget> &w : m_windows) {
             if (W *found = qobject_cast<W *>(w.data()))
@@ -39,8 +38,8 @@ private:
 // a window that must live for the run simply does not set that attribute.
 template <class W>
 QPointer<W> openTaskWindow(WindowRegistry &windows, Prompts &prompts, QWidget *owner,
-                  const std::function<W *()> &create, bool allowed = true,
-                  const QString &deniedMessage = QString())
+                           const std::function<W *()> &create, bool allowed = true,
+                           const QString &deniedMessage = QString())
 {
     if (!allowed) {
         prompts.message(owner, deniedMessage);
@@ -54,5 +53,4 @@ QPointer<W> openTaskWindow(WindowRegistry &windows, Prompts &prompts, QWidget *o
     QPointer<W> guard(window);
     prompts.exec(window);
     return guard; // null once a window that frees itself has closed
-
 }

@@ -1,7 +1,7 @@
 #include "HouseAddUt.h"
 
-#include "DigitsOnly.h"
 #include "DbError.h"
+#include "DigitsOnly.h"
 #include "ErrorGuard.h"
 #include "HouseEntry.h"
 #include "HouseManageUt.h"

@@ -1,7 +1,7 @@
 #include "HouseEditUt.h"
 
-#include "DigitsOnly.h"
 #include "DbError.h"
+#include "DigitsOnly.h"
 #include "FieldBinding.h"
 #include "HouseEdit.h"
 #include "HouseManageUt.h"

@@ -19,10 +19,9 @@
 #include "RemindUt.h"
 #include "RentRsUt.h"
 #include "RentUt.h"
-#include "ShellResources.h"
-#include "ShouFeiRsUt.h"
 #include "SetDataUt.h"
 #include "ShellResources.h"
+#include "ShouFeiRsUt.h"
 #include "SysInfoUt.h"
 #include "WindowRegistry.h"
 

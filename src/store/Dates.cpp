@@ -36,8 +36,8 @@ std::optional<QDate> parseDate(QStringView text)
 
 std::optional<QDateTime> parseDateTime(QStringView text)
 {
-    if (text.size() != 19 || (text[10] != u' ' && text[10] != u'T') || text[13] != u':'
-        || text[16] != u':')
+    if (text.size() != 19 || (text[10] != u' ' && text[10] != u'T') || text[13] != u':' ||
+        text[16] != u':')
         return std::nullopt;
     const auto date = parseDate(text.first(10));
     const QStringView h = text.sliced(11, 2), mi = text.sliced(14, 2), s = text.sliced(17, 2);

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QString AllTenancies = QStringLiteral("select * from 出租表 ");

@@ -1,5 +1,5 @@
-#include "PdfText.h"
 #include "ErrorGuard.h"
+#include "PdfText.h"
 #include "Query.h"
 #include "ReceiptTemplates.h"
 #include "TestContext.h"

@@ -10,7 +10,10 @@ class TaskA : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TaskA(QWidget *parent = nullptr) : QDialog(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+    explicit TaskA(QWidget *parent = nullptr) : QDialog(parent)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
 };
 
 class KeptWindow : public QDialog
@@ -63,12 +66,16 @@ private slots:
 
         // A window that does not free itself keeps its state for the run.
         prompts.expectExec("KeptWindow");
-        QPointer<KeptWindow> kept = openTaskWindow<KeptWindow>(windows, prompts, &owner, [&] { return new KeptWindow(&owner); });
+        QPointer<KeptWindow> kept = openTaskWindow<KeptWindow>(
+            windows, prompts, &owner, [&] { return new KeptWindow(&owner); });
         kept->setWindowTitle("state");
         kept->close();
         QCoreApplication::processEvents();
         prompts.expectExec("KeptWindow");
-        QCOMPARE(openTaskWindow<KeptWindow>(windows, prompts, &owner, [] { return static_cast<KeptWindow *>(nullptr); }).data(), kept.data());
+        QCOMPARE(openTaskWindow<KeptWindow>(windows, prompts, &owner,
+                                            [] { return static_cast<KeptWindow *>(nullptr); })
+                     .data(),
+                 kept.data());
         QCOMPARE(kept->windowTitle(), QStringLiteral("state"));
         QVERIFY(prompts.verify());
     }

@@ -71,7 +71,8 @@ private slots:
         t.prompts.expectQuestion(QString(), openFolder, "导出Excel");
         if (openFolder)
             t.prompts.expectOpenDocument(true);
-        const QString path = ExportToExcel(t.prompts, nullptr, q, 0, q.columnCount() - 1, "a/b:c", t.dir.path());
+        const QString path =
+            ExportToExcel(t.prompts, nullptr, q, 0, q.columnCount() - 1, "a/b:c", t.dir.path());
         QVERIFY(t.prompts.verify());
         QVERIFY(QFileInfo(path).fileName().startsWith(u"a_b_c "));
         QCOMPARE(SheetReader::read(path).rowCount(), 1); // the header row only

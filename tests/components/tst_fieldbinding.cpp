@@ -24,7 +24,8 @@ private slots:
         QFETCH(Engine, engine);
         TestDatabase db(engine);
         auto c = db.connect("s");
-        c->execute("insert into 出租表(房号,房租,qDate,备注) values('101','800','2024-01-31','一\n二')");
+        c->execute(
+            "insert into 出租表(房号,房租,qDate,备注) values('101','800','2024-01-31','一\n二')");
         c->execute("insert into 出租表(房号,房租) values('102','900.5')");
         Query q(*c);
         q.setSql("select * from 出租表 order by 房号");
@@ -98,7 +99,8 @@ private slots:
             QVERIFY(e.message().contains(u"电费"));
         }
         QCOMPARE(q.state(), Query::State::Edit);
-        QCOMPARE(power.text(), QStringLiteral("一毛")); // what the operator typed stays to be mended
+        QCOMPARE(power.text(),
+                 QStringLiteral("一毛")); // what the operator typed stays to be mended
         q.cancel();
         QCOMPARE(name.text(), QStringLiteral("单间"));
         Query r(*c);

@@ -91,11 +91,22 @@ private slots:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QString>("pasted"); // after Backspace and pasting "95"
         for (const char *b : {"Edit2", "Edit3", "Edit7"})
-            QTest::newRow(b) << QString::fromLatin1(b) << "1a.-2 3,\"'4" << "1234" << "12395";
+            QTest::newRow(b) << QString::fromLatin1(b) << "1a.-2 3,\"'4"
+                             << "1234"
+                             << "12395";
         // The rent is money: one point, four decimals at most.
-        QTest::newRow("Edit6") << "Edit6" << "1a.-2 3,\"'4" << "1.234" << "1.2395";
-        QTest::newRow("Edit6 two points") << "Edit6" << "12.3.4" << "12.34" << "12.395";
-        QTest::newRow("Edit6 five decimals") << "Edit6" << "0.123456" << "0.1234" << "0.123";
+        QTest::newRow("Edit6") << "Edit6"
+                               << "1a.-2 3,\"'4"
+                               << "1.234"
+                               << "1.2395";
+        QTest::newRow("Edit6 two points") << "Edit6"
+                                          << "12.3.4"
+                                          << "12.34"
+                                          << "12.395";
+        QTest::newRow("Edit6 five decimals") << "Edit6"
+                                             << "0.123456"
+                                             << "0.1234"
+                                             << "0.123";
     }
     // Typed and pasted non-digits never reach the count and rent boxes; Backspace works.
     void digitBoxes()
@@ -284,11 +295,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("leading zero") << "0800" << "成功!" << "800";
-        QTest::newRow("zero") << "000" << "成功!" << "0";
-        QTest::newRow("decimals") << "1234.5678" << "成功!" << "1234.5678";
-        QTest::newRow("point first") << ".5" << "成功!" << "0.5";
-        QTest::newRow("too large") << "99999999999999999999" << "房租输入的不正确!" << "";
+        QTest::newRow("leading zero") << "0800"
+                                      << "成功!"
+                                      << "800";
+        QTest::newRow("zero") << "000"
+                              << "成功!"
+                              << "0";
+        QTest::newRow("decimals") << "1234.5678"
+                                  << "成功!"
+                                  << "1234.5678";
+        QTest::newRow("point first") << ".5"
+                                     << "成功!"
+                                     << "0.5";
+        QTest::newRow("too large") << "99999999999999999999"
+                                   << "房租输入的不正确!"
+                                   << "";
     }
     void rent()
     {

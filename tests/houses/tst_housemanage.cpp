@@ -45,10 +45,7 @@ class TestHouseManage : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        ListWindow::keepExportsIn(m_home);
-    }
+    void initTestCase() { ListWindow::keepExportsIn(m_home); }
 
     void layout()
     {

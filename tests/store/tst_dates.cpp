@@ -30,8 +30,10 @@ private slots:
     void text()
     {
         QCOMPARE(Dates::dateText(QDate(2008, 3, 5)), QStringLiteral("2008-03-05"));
-        QCOMPARE(Dates::dateTimeText(QDateTime(QDate(2008, 3, 5), QTime(9, 5, 3))), QStringLiteral("2008-03-05 09:05:03"));
-        QCOMPARE(Dates::dateTimeText(QDateTime(QDate(2008, 3, 5), QTime(14, 7, 9))), QStringLiteral("2008-03-05 14:07:09"));
+        QCOMPARE(Dates::dateTimeText(QDateTime(QDate(2008, 3, 5), QTime(9, 5, 3))),
+                 QStringLiteral("2008-03-05 09:05:03"));
+        QCOMPARE(Dates::dateTimeText(QDateTime(QDate(2008, 3, 5), QTime(14, 7, 9))),
+                 QStringLiteral("2008-03-05 14:07:09"));
         QCOMPARE(Dates::addDays(QDate(2024, 2, 28), 2), QDate(2024, 3, 1));
     }
 

@@ -405,53 +405,120 @@ void TestMoney::product_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<QString>("product"); // empty: overflow
 
-    QTest::newRow("simple") << "20" << "0.52" << "10.4";
-    QTest::newRow("by zero") << "922337203685477.5807" << "0" << "0";
+    QTest::newRow("simple") << "20"
+                            << "0.52"
+                            << "10.4";
+    QTest::newRow("by zero") << "922337203685477.5807"
+                             << "0"
+                             << "0";
 
-    QTest::newRow("tie to even 0") << "0.0001" << "0.5" << "0";
-    QTest::newRow("tie to even 2") << "0.0003" << "0.5" << "0.0002";
-    QTest::newRow("tie stays at 2") << "0.0005" << "0.5" << "0.0002";
-    QTest::newRow("tie to even 4") << "0.0007" << "0.5" << "0.0004";
-    QTest::newRow("below half") << "0.0001" << "0.4" << "0";
-    QTest::newRow("above half") << "0.0001" << "0.6" << "0.0001";
-    QTest::newRow("negative tie to 0") << "0.0001" << "-0.5" << "0";
-    QTest::newRow("negative tie") << "-0.0003" << "0.5" << "-0.0002";
-    QTest::newRow("two negatives tie") << "-0.0003" << "-0.5" << "0.0002";
-    QTest::newRow("negative above half") << "-1.2355" << "0.0001" << "-0.0001";
-    QTest::newRow("two negatives") << "-2.5" << "-4" << "10";
+    QTest::newRow("tie to even 0") << "0.0001"
+                                   << "0.5"
+                                   << "0";
+    QTest::newRow("tie to even 2") << "0.0003"
+                                   << "0.5"
+                                   << "0.0002";
+    QTest::newRow("tie stays at 2") << "0.0005"
+                                    << "0.5"
+                                    << "0.0002";
+    QTest::newRow("tie to even 4") << "0.0007"
+                                   << "0.5"
+                                   << "0.0004";
+    QTest::newRow("below half") << "0.0001"
+                                << "0.4"
+                                << "0";
+    QTest::newRow("above half") << "0.0001"
+                                << "0.6"
+                                << "0.0001";
+    QTest::newRow("negative tie to 0") << "0.0001"
+                                       << "-0.5"
+                                       << "0";
+    QTest::newRow("negative tie") << "-0.0003"
+                                  << "0.5"
+                                  << "-0.0002";
+    QTest::newRow("two negatives tie") << "-0.0003"
+                                       << "-0.5"
+                                       << "0.0002";
+    QTest::newRow("negative above half") << "-1.2355"
+                                         << "0.0001"
+                                         << "-0.0001";
+    QTest::newRow("two negatives") << "-2.5"
+                                   << "-4"
+                                   << "10";
 
     // Ten to the nineteenth units and more: the intermediate exceeds 64 bits.
-    QTest::newRow("large whole") << "900000000" << "1000" << "900000000000";
-    QTest::newRow("fractional") << "12345678.9012" << "3.3333" << "41151851.4814";
-    QTest::newRow("large fractional") << "12345678.9012" << "33333.3333" << "411522629628.4774";
-    QTest::newRow("large negative")
-        << "98765432.1987" << "-54321.6789" << "-5365104094317.5024";
-    QTest::newRow("large two negatives")
-        << "-98765432.1987" << "-54321.6789" << "5365104094317.5024";
-    QTest::newRow("squares") << "999999.9999" << "999999.9999" << "999999999800";
-    QTest::newRow("largest by one") << "922337203685477.5807" << "1" << "922337203685477.5807";
-    QTest::newRow("smallest by one") << "-922337203685477.5808" << "1" << "-922337203685477.5808";
-    QTest::newRow("largest by minus one")
-        << "922337203685477.5807" << "-1" << "-922337203685477.5807";
-    QTest::newRow("large tie up") << "922337203685477.5807" << "0.5" << "461168601842738.7904";
-    QTest::newRow("large tie down") << "922337203685477.5805" << "0.5" << "461168601842738.7902";
-    QTest::newRow("smallest halved") << "-922337203685477.5808" << "0.5" << "-461168601842738.7904";
-    QTest::newRow("reach smallest") << "461168601842738.7904" << "-2" << "-922337203685477.5808";
+    QTest::newRow("large whole") << "900000000"
+                                 << "1000"
+                                 << "900000000000";
+    QTest::newRow("fractional") << "12345678.9012"
+                                << "3.3333"
+                                << "41151851.4814";
+    QTest::newRow("large fractional") << "12345678.9012"
+                                      << "33333.3333"
+                                      << "411522629628.4774";
+    QTest::newRow("large negative") << "98765432.1987"
+                                    << "-54321.6789"
+                                    << "-5365104094317.5024";
+    QTest::newRow("large two negatives") << "-98765432.1987"
+                                         << "-54321.6789"
+                                         << "5365104094317.5024";
+    QTest::newRow("squares") << "999999.9999"
+                             << "999999.9999"
+                             << "999999999800";
+    QTest::newRow("largest by one") << "922337203685477.5807"
+                                    << "1"
+                                    << "922337203685477.5807";
+    QTest::newRow("smallest by one") << "-922337203685477.5808"
+                                     << "1"
+                                     << "-922337203685477.5808";
+    QTest::newRow("largest by minus one") << "922337203685477.5807"
+                                          << "-1"
+                                          << "-922337203685477.5807";
+    QTest::newRow("large tie up") << "922337203685477.5807"
+                                  << "0.5"
+                                  << "461168601842738.7904";
+    QTest::newRow("large tie down") << "922337203685477.5805"
+                                    << "0.5"
+                                    << "461168601842738.7902";
+    QTest::newRow("smallest halved") << "-922337203685477.5808"
+                                     << "0.5"
+                                     << "-461168601842738.7904";
+    QTest::newRow("reach smallest") << "461168601842738.7904"
+                                    << "-2"
+                                    << "-922337203685477.5808";
     // 922337203685477.58075 before rounding: only the negative side has room for the tie.
-    QTest::newRow("tie fits when negative")
-        << "-614891469123651.7205" << "1.5" << "-922337203685477.5808";
+    QTest::newRow("tie fits when negative") << "-614891469123651.7205"
+                                            << "1.5"
+                                            << "-922337203685477.5808";
 
-    QTest::newRow("past largest") << "461168601842738.7904" << "2" << "";
-    QTest::newRow("tie rounds past largest") << "614891469123651.7205" << "1.5" << "";
+    QTest::newRow("past largest") << "461168601842738.7904"
+                                  << "2"
+                                  << "";
+    QTest::newRow("tie rounds past largest") << "614891469123651.7205"
+                                             << "1.5"
+                                             << "";
     // Quotient 2^64 - 1 with a tie: rounding must not wrap the 64-bit result to zero.
-    QTest::newRow("tie rounds past 64 bits") << "126960.5" << "14529514355.8111" << "";
-    QTest::newRow("smallest by minus one") << "-922337203685477.5808" << "-1" << "";
-    QTest::newRow("largest grown") << "922337203685477.5807" << "1.0001" << "";
-    QTest::newRow("billions") << "1000000000" << "1000000000" << "";
-    QTest::newRow("two to the 32") << "4294967296" << "4294967296" << "";
-    QTest::newRow("largest squared") << "922337203685477.5807" << "922337203685477.5807" << "";
-    QTest::newRow("smallest squared")
-        << "-922337203685477.5808" << "-922337203685477.5808" << "";
+    QTest::newRow("tie rounds past 64 bits") << "126960.5"
+                                             << "14529514355.8111"
+                                             << "";
+    QTest::newRow("smallest by minus one") << "-922337203685477.5808"
+                                           << "-1"
+                                           << "";
+    QTest::newRow("largest grown") << "922337203685477.5807"
+                                   << "1.0001"
+                                   << "";
+    QTest::newRow("billions") << "1000000000"
+                              << "1000000000"
+                              << "";
+    QTest::newRow("two to the 32") << "4294967296"
+                                   << "4294967296"
+                                   << "";
+    QTest::newRow("largest squared") << "922337203685477.5807"
+                                     << "922337203685477.5807"
+                                     << "";
+    QTest::newRow("smallest squared") << "-922337203685477.5808"
+                                      << "-922337203685477.5808"
+                                      << "";
 }
 
 void TestMoney::product()
@@ -484,10 +551,10 @@ void TestMoney::productByInteger_data()
     QTest::newRow("negatives") << "-2.5" << qint64(-4) << "10";
     QTest::newRow("by zero") << "-922337203685477.5808" << qint64(0) << "0";
     QTest::newRow("large") << "900000000" << qint64(1000) << "900000000000";
-    QTest::newRow("largest by minus one") << "922337203685477.5807" << qint64(-1)
-                                           << "-922337203685477.5807";
-    QTest::newRow("reach smallest") << "461168601842738.7904" << qint64(-2)
-                                     << "-922337203685477.5808";
+    QTest::newRow("largest by minus one")
+        << "922337203685477.5807" << qint64(-1) << "-922337203685477.5807";
+    QTest::newRow("reach smallest")
+        << "461168601842738.7904" << qint64(-2) << "-922337203685477.5808";
     QTest::newRow("past largest") << "461168601842738.7904" << qint64(2) << "";
     QTest::newRow("smallest by minus one") << "-922337203685477.5808" << qint64(-1) << "";
     QTest::newRow("huge factor") << "0.0002" << MaxUnits << "";

@@ -26,10 +26,12 @@ class TestRemind : public QObject
     {
         const QDate today = QDate::currentDate();
         const Dialect &d = t.ctx.dialect();
-        t.execute(QStringLiteral("insert into 出租表(房号,承租人,房租,zDate,合同结束日期) values(%1,%2,%3,%4,%5)")
-                      .arg(d.str(house), d.str(u"张三"), d.str(u"800"),
-                           d.str(Dates::dateText(today.addDays(dueIn))),
-                           d.str(Dates::dateText(today.addDays(contractEndsIn)))));
+        t.execute(
+            QStringLiteral(
+                "insert into 出租表(房号,承租人,房租,zDate,合同结束日期) values(%1,%2,%3,%4,%5)")
+                .arg(d.str(house), d.str(u"张三"), d.str(u"800"),
+                     d.str(Dates::dateText(today.addDays(dueIn))),
+                     d.str(Dates::dateText(today.addDays(contractEndsIn)))));
     }
 
 private slots:
@@ -43,12 +45,13 @@ private slots:
         for (Engine e : TestDatabase::engines()) {
             for (const char *kind : {"a", "s"}) {
                 const QString n = TestDatabase::engineName(e) + u' ' + QLatin1String(kind);
-                QTest::newRow(qPrintable(n + " lead 0")) << e << QString::fromLatin1(kind) << 0
-                                                       << QStringList{"A-overdue", "B-today"}
-                                                       << QStringList{"A-overdue", "C-35"};
-                QTest::newRow(qPrintable(n + " lead 7")) << e << QString::fromLatin1(kind) << 7
-                                                       << QStringList{"A-overdue", "B-today", "D-7"}
-                                                       << QStringList{"A-overdue", "C-35"};
+                QTest::newRow(qPrintable(n + " lead 0"))
+                    << e << QString::fromLatin1(kind) << 0 << QStringList{"A-overdue", "B-today"}
+                    << QStringList{"A-overdue", "C-35"};
+                QTest::newRow(qPrintable(n + " lead 7"))
+                    << e << QString::fromLatin1(kind) << 7
+                    << QStringList{"A-overdue", "B-today", "D-7"}
+                    << QStringList{"A-overdue", "C-35"};
             }
         }
     }
@@ -72,8 +75,10 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("提醒"));
         QCOMPARE(houses(*w, "DBGrid1"), due);
         QCOMPARE(houses(*w, "DBGrid2"), ending);
-        QCOMPARE(w->findChild<QLabel *>("Label3")->text(), QStringLiteral("总数: %1").arg(due.size()));
-        QCOMPARE(w->findChild<QLabel *>("Label4")->text(), QStringLiteral("总数: %1").arg(ending.size()));
+        QCOMPARE(w->findChild<QLabel *>("Label3")->text(),
+                 QStringLiteral("总数: %1").arg(due.size()));
+        QCOMPARE(w->findChild<QLabel *>("Label4")->text(),
+                 QStringLiteral("总数: %1").arg(ending.size()));
         QPointer<TRemindFm> guard(w);
         w->findChild<QPushButton *>("Button3")->click();
         QTRY_VERIFY(!guard);

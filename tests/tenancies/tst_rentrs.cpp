@@ -1,5 +1,5 @@
-#include "RentRsEditUt.h"
 #include "JiaoFeiUt.h"
+#include "RentRsEditUt.h"
 #include "RentRsUt.h"
 #include "TenancyDesk.h"
 
