@@ -196,7 +196,7 @@ private slots:
     void rentBox()
     {
         TestContext t(Engine::SQLite);
-        addHouse(t, "101", "待租");
+        t.addHouse("101", "待租");
         Desk d = open(t, "101");
         retype(d.edit, "DBEdit4", "1a2.3.45678");
         QCOMPARE(child<QLineEdit>(d.edit, "DBEdit4")->text(), QStringLiteral("12.3456"));
