@@ -26,7 +26,17 @@
 
 namespace {
 
-enum { Room, Tenant, Item, PaidOn, Total, State, Meter, Note };
+enum
+{
+    Room,
+    Tenant,
+    Item,
+    PaidOn,
+    Total,
+    State,
+    Meter,
+    Note
+};
 
 QList<GridColumn> columns()
 {

@@ -8,6 +8,7 @@
 #include "InputError.h"
 #include "Money.h"
 #include "Query.h"
+#include "Schema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -225,7 +226,8 @@ void THouseAddFm::Button1Click()
         return;
     }
     const std::optional<Money> rent = Money::parse(m_rent->text());
-    if (!rent) {
+    // Beyond what every engine stores exactly is no rent either.
+    if (!rent || rent->units() > Schema::maxAmountUnits) {
         m_ctx.prompts.message(this, QStringLiteral("房租输入的不正确!"));
         return;
     }

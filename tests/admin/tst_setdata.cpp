@@ -388,9 +388,10 @@ private slots:
         Shown w(new TSetDataFm(desk.ctx));
         fill(w, QStringLiteral("127.0.0.1:1"), QStringLiteral("house"), user, password);
         desk.prompts.expectMessage(expected);
-        desk.prompts.expectMessage(QStringLiteral("连接失败"));
+        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
         w.click("Button2");
         QVERIFY(desk.prompts.verify());
+        QVERIFY(desk.prompts.messages().last().startsWith(QStringLiteral("连接失败\n")));
         const ConnectionString cs = ConnectionString::parse(w->testConnectionString());
         QCOMPARE(cs.value(QStringLiteral("Password")), password);
         QCOMPARE(cs.value(QStringLiteral("User ID")), user);

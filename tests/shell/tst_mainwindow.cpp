@@ -187,22 +187,19 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
     // The tool buttons follow the entry they invoke.
     const QList<QToolButton *> buttons = m_main->toolButtons();
     QCOMPARE(buttons.size(), 6);
-    QVERIFY(buttons[0]->isEnabled()); // 房屋管理
-    QVERIFY(buttons[2]->isEnabled()); // 交费
-    for (int i : {1, 3, 4})
-        QVERIFY(!buttons[i]->isEnabled());
-    QVERIFY(buttons[5]->isEnabled());
+    for (QToolButton *button : buttons) // every tool button's window has landed
+        QVERIFY2(button->isEnabled(), qPrintable(button->text()));
 
-    // A window that lands gets its opener, and its entry and tool button come alive.
+    // An entry without an opener, and its tool button, go dead; given one, they come alive.
+    m_main->setOpener(Command::Rent, {});
+    QVERIFY(!m_main->action(Command::Rent)->isEnabled());
+    QVERIFY(!buttons[1]->isEnabled());
     int opened = 0;
     m_main->setOpener(Command::Rent, [&] { ++opened; });
     QVERIFY(m_main->action(Command::Rent)->isEnabled());
     QVERIFY(buttons[1]->isEnabled());
     m_main->action(Command::Rent)->trigger();
     QCOMPARE(opened, 1);
-    m_main->setOpener(Command::Rent, {});
-    QVERIFY(!m_main->action(Command::Rent)->isEnabled());
-    QVERIFY(!buttons[1]->isEnabled());
 }
 
 void TestMainWindow::toolBar()

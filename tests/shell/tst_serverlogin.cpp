@@ -129,7 +129,9 @@ private slots:
         const QString cs = QStringLiteral("Provider=PostgreSQL;Password=%1;Persist Security "
                                           "Info=True;User ID=%2;Initial Catalog=%3;Data Source=%4;")
                                .arg(password, user, database, host);
-        prompts.expectMessage(cs);
+        // The message shows the string with the password masked; de.ini gets it whole.
+        prompts.expectMessage(QString(cs).replace(QStringLiteral("Password=") + password,
+                                                  QStringLiteral("Password=******")));
         prompts.expectMessage(QStringLiteral("连接成功!"));
         click(settings->findChild<QPushButton *>(QStringLiteral("Button2")));
         QVERIFY(prompts.verify());
