@@ -99,7 +99,7 @@ private slots:
         q.setSql("select * from 房屋表 order by 房号");
         q.open();
         DataGrid grid;
-        grid.setColumns({GridColumn{"房号"}, GridColumn{"状态"}});
+        grid.setColumns({GridColumn{"房号", ""}, GridColumn{"状态", ""}});
         grid.setQuery(&q);
         grid.setFilter(1, {"待租"});
         grid.sortByColumn(0, Qt::DescendingOrder);
