@@ -34,13 +34,23 @@
 #include <malloc.h>
 #endif
 #elif defined(Q_OS_WIN)
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 #endif
 
 namespace {
 
-enum { Room, Tenant, Item, PaidOn, Total, State, Meter, Note };
+enum
+{
+    Room,
+    Tenant,
+    Item,
+    PaidOn,
+    Total,
+    State,
+    Meter,
+    Note
+};
 
 QList<GridColumn> columns()
 {
@@ -107,8 +117,8 @@ void line(const char *what, double grid, const char *baselineName = nullptr, dou
     if (gridStep)
         slowest = std::max(slowest, grid);
     if (baselineName && baseline > 0)
-        std::printf("%-44s %9.1f ms   %-34s %9.1f ms   x%.2f\n", what, grid, baselineName,
-                    baseline, grid / baseline);
+        std::printf("%-44s %9.1f ms   %-34s %9.1f ms   x%.2f\n", what, grid, baselineName, baseline,
+                    grid / baseline);
     else
         std::printf("%-44s %9.1f ms\n", what, grid);
 }
@@ -177,10 +187,8 @@ void run(Engine engine, int rows)
     fill(c, rows);
 
     // Baselines: the same rows into memory with a plain query, and the same keys sorted raw.
-    std::vector<QVector<QVariant>> raw;
     QSqlRecord record;
-    const qint64 residentBeforeRaw = residentBytes();
-    const double rawLoad = timed([&] {
+    const auto rawRead = [&](std::vector<QVector<QVariant>> &into) {
         QSqlQuery q(c.database());
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT * FROM %1")
@@ -191,9 +199,23 @@ void run(Engine engine, int rows)
             QVector<QVariant> r(n);
             for (int i = 0; i < n; ++i)
                 r[i] = q.value(i);
-            raw.push_back(std::move(r));
+            into.push_back(std::move(r));
         }
-    });
+    };
+    // The machine may be busy with other work: the reads alternate, and each side's fastest of
+    // three counts.
+    double rawLoad = 1e30;
+    double open = 1e30;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<QVector<QVariant>> dropped;
+        rawLoad = std::min(rawLoad, timed([&] { rawRead(dropped); }));
+        Query warm(c);
+        warm.setSql(QStringLiteral("select * from 收费表"));
+        open = std::min(open, timed([&] { warm.open(); }));
+    }
+    std::vector<QVector<QVariant>> raw;
+    const qint64 residentBeforeRaw = residentBytes();
+    rawLoad = std::min(rawLoad, timed([&] { rawRead(raw); }));
     const qint64 rawResident = residentBytes() - residentBeforeRaw;
     std::vector<qint64> amounts;
     std::vector<QString> names;
@@ -230,7 +252,7 @@ void run(Engine engine, int rows)
     const qint64 residentBeforeOpen = residentBytes();
     Query query(c);
     query.setSql(QStringLiteral("select * from 收费表"));
-    const double open = timed([&] { query.open(); });
+    open = std::min(open, timed([&] { query.open(); }));
     DataGrid grid;
     grid.setColumns(columns());
     grid.resize(1000, 600);
@@ -279,15 +301,19 @@ void run(Engine engine, int rows)
         settle();
     });
     grid.setFilter(State, {QStringLiteral("未交费")});
-    const double refresh = timed([&] {
-        query.refresh();
-        settle();
-    });
+    double refresh = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        refresh = std::min(refresh, timed([&] {
+                               query.refresh();
+                               settle();
+                           }));
+    }
 
     std::printf("\n%d rows (%s, %d kept by the 未交费 filter, %lld distinct tenants)\n\n", rows,
                 qPrintable(TestDatabase::engineName(engine)), int(kept.size()),
                 qlonglong(tenants.size()));
-    line("Query::open (store layer)", open, "plain QSqlQuery into memory", rawLoad, false);
+    line("Query::open (store layer, best of 3)", open, "plain QSqlQuery into memory, best of 3",
+         rawLoad, false);
     line("grid attach + first paint", attach);
     line("sort 合计 ascending (click + repaint)", sortMoney, "std::sort qint64 units",
          rawSortMoney);
@@ -302,7 +328,8 @@ void run(Engine engine, int rows)
     line("second filter 项目 in (房租, 电费)", filter2);
     line("clear all filters", clear);
     line("first/next over every row, grid attached", walk);
-    line("refresh with sort and filter on", refresh, "Query::open (fresh)", open, false);
+    line("refresh, sort and filter on, best of 3", refresh, "Query::open (fresh, best of 3)", open,
+         false);
     memoryLine("resident growth: result set + grid", ourResident,
                "plain rows, one QVariant per cell", rawResident);
     std::printf("slowest grid step (open and refresh aside): %.1f ms\n", slowest);
