@@ -23,7 +23,8 @@ private slots:
         QFETCH(Engine, engine);
         TestDatabase db(engine);
         auto c = db.connect("a");
-        c->execute("insert into 出租表(房号,房租,押金,电数,qDate,面积) values(\"1\",\"1234567.8901\",\"0.1\",\"42\",#2024-02-29#,\"85.5\")");
+        c->execute("insert into 出租表(房号,房租,押金,电数,qDate,面积) "
+                   "values(\"1\",\"1234567.8901\",\"0.1\",\"42\",#2024-02-29#,\"85.5\")");
         c->execute("insert into 日志(事件,日期) values(\"e\",\"2008-03-05 09:05:03\")");
         Query q(*c);
         q.setSql("select * from 出租表");
@@ -58,8 +59,10 @@ private slots:
         QTest::addColumn<QVariant>("stored"); // invalid: refused
         for (Engine e : TestDatabase::engines()) {
             const QString n = TestDatabase::engineName(e) + u' ';
-            auto row = [&](const char *name, const char *col, const QString &text, const QVariant &v) {
-                QTest::newRow(qPrintable(n + QString::fromUtf8(name))) << e << QString::fromUtf8(col) << text << v;
+            auto row = [&](const char *name, const char *col, const QString &text,
+                           const QVariant &v) {
+                QTest::newRow(qPrintable(n + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(col) << text << v;
             };
             row("money", "房租", " 800.50 ", QVariant::fromValue(Money::fromUnits(8005000)));
             row("money letters", "房租", "80O", QVariant());
@@ -122,7 +125,10 @@ private slots:
             q.setValue(col, QString());
         q.setValue(u"备注", QString(""));
         q.post();
-        QCOMPARE(TestDatabase::rowCount(*c, "select * from 房屋表 where 房租 is null and 电数 is null and 楼层 is null"), 1);
+        QCOMPARE(
+            TestDatabase::rowCount(
+                *c, "select * from 房屋表 where 房租 is null and 电数 is null and 楼层 is null"),
+            1);
         QCOMPARE(TestDatabase::rowCount(*c, "select * from 房屋表 where 备注 = ''"), 1);
     }
 
@@ -151,7 +157,11 @@ private slots:
         QCOMPARE(states.count(), 2);
         QVERIFY(q.value(u"id").toLongLong() > 0); // the engine's key is read back
         QCOMPARE(TestDatabase::rowCount(*c, "select * from 收费表 where 房号='100' and 合计=1"), 1);
-        QCOMPARE(TestDatabase::rowCount(*c, "select * from 收费表 where 房号='101' and 合计=10.4 and 交费日期='2024-03-05'"), 1);
+        QCOMPARE(
+            TestDatabase::rowCount(
+                *c,
+                "select * from 收费表 where 房号='101' and 合计=10.4 and 交费日期='2024-03-05'"),
+            1);
     }
 
     void cancelRestores_data() { engines_data(); }
@@ -235,6 +245,32 @@ private slots:
         q.refresh();
         QCOMPARE(q.rowCount(), 9);
         QCOMPARE(q.text(u"名称"), QStringLiteral("南北")); // the current row survives a refresh
+    }
+
+    // Reading a whole list tells the busy observer around the read, and only then; a failed
+    // read ends what it started.
+    void busyWhileReading_data() { engines_data(); }
+    void busyWhileReading()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        QList<bool> told;
+        c->setBusyObserver([&](bool busy) { told << busy; });
+        Query q(*c);
+        q.setSql("select * from 朝向");
+        q.open();
+        QCOMPARE(told, QList<bool>({true, false}));
+        told.clear();
+        q.refresh();
+        QCOMPARE(told, QList<bool>({true, false}));
+        told.clear();
+        c->execute("insert into 朝向(名称) values('中')");
+        q.next();
+        QVERIFY(told.isEmpty());
+        c->runNative("DROP TABLE " + Schema::engineIdentifier(u"朝向", engine));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.refresh());
+        QCOMPARE(told, QList<bool>({true, false}));
     }
 
     // Contains searches behave alike on both engines: any case, a backslash is just a character.
