@@ -128,6 +128,9 @@ void Query::load()
     const int n = rec.count();
     const int columns = n - m_rowIdColumns;
     clearRows();
+    // PostgreSQL finds a stored row by its row version alone: the values as read are only
+    // compared when writing back on SQLite.
+    m_keepRaw = m_connection.engine() == Engine::SQLite;
     m_values.resize(columns);
     m_raw.resize(columns);
     m_rawApart.fill(false, columns);
@@ -150,7 +153,7 @@ void Query::load()
                 continue;
             }
             const QVariant typed = convertRead(raw, m_columns[c]);
-            if (!m_rawApart[c] && !CellColumn::identical(raw, typed))
+            if (m_keepRaw && !m_rawApart[c] && !CellColumn::identical(raw, typed))
                 separateRaw(c);
             m_values[c].append(typed);
             if (m_rawApart[c])
@@ -171,7 +174,7 @@ void Query::clearRows()
 
 void Query::separateRaw(int column)
 {
-    if (m_rawApart[column])
+    if (m_rawApart[column] || !m_keepRaw)
         return;
     m_raw[column] = m_values[column];
     m_rawApart[column] = true;
@@ -190,7 +193,7 @@ void Query::setTyped(int row, int column, const QVariant &typed)
 
 void Query::setCell(int row, int column, const QVariant &typed, const QVariant &raw)
 {
-    if (!m_rawApart[column] && !CellColumn::identical(raw, typed))
+    if (m_keepRaw && !m_rawApart[column] && !CellColumn::identical(raw, typed))
         separateRaw(column);
     m_values[column].set(row, typed);
     if (m_rawApart[column])

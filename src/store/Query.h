@@ -157,6 +157,7 @@ private:
     QVector<CellColumn> m_values; // per column, typed
     QVector<CellColumn> m_raw;    // per column, used where m_rawApart is set
     QVector<bool> m_rawApart;
+    bool m_keepRaw = true;
     QVector<CellColumn> m_rowIds; // per row-identity column
     int m_rowCount = 0;
     Row m_backup; // the row as it was before edit
