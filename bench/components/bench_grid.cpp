@@ -1,28 +1,42 @@
 // Loads, sorts and filters charge-like rows (100,000 unless a count is given) through the data
 // grid and prints each time beside a raw baseline measured in the same run: a plain query into
-// memory, a std::sort of the same keys, a plain loop over the same values.
+// memory, a std::sort of the same keys, a plain loop over the same values. The resident growth
+// of the result set with the grid attached is printed beside that of the plain rows held as one
+// QVariant per cell. Runs on SQLite, and on PostgreSQL too when QUENLOR_TEST_PG names a server.
 //
 //   bench_grid [rows]
 
 #include "Connection.h"
 #include "DataGrid.h"
-#include "DatabaseInit.h"
 #include "Money.h"
 #include "Query.h"
+#include "Schema.h"
+#include "TestDatabase.h"
 
 #include <QApplication>
 #include <QCollator>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#if defined(Q_OS_LINUX)
+#include <QFile>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#elif defined(Q_OS_WIN)
+#include <psapi.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -72,17 +86,59 @@ void settle()
     QApplication::processEvents();
 }
 
-void line(const char *what, double grid, const char *baselineName = nullptr, double baseline = 0)
+// Resident bytes of the process, -1 where unknown. Freed memory is handed back first, so an
+// earlier run's leftovers do not hide what is measured.
+qint64 residentBytes()
 {
+#if defined(Q_OS_LINUX)
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+#elif defined(Q_OS_WIN)
+    PROCESS_MEMORY_COUNTERS counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return qint64(counters.WorkingSetSize);
+#else
+    return -1;
+#endif
+}
+
+double slowest = 0; // the slowest grid step of a run
+
+void line(const char *what, double grid, const char *baselineName = nullptr, double baseline = 0,
+          bool gridStep = true)
+{
+    if (gridStep)
+        slowest = std::max(slowest, grid);
     if (baselineName && baseline > 0)
-        std::printf("%-44s %9.1f ms   %-34s %9.1f ms   x%.1f\n", what, grid, baselineName, baseline,
+        std::printf("%-44s %9.1f ms   %-34s %9.1f ms   x%.2f\n", what, grid, baselineName, baseline,
                     grid / baseline);
     else
         std::printf("%-44s %9.1f ms\n", what, grid);
 }
 
+void memoryLine(const char *what, qint64 ours, const char *baselineName, qint64 baseline)
+{
+    if (ours < 0 || baseline <= 0) {
+        std::printf("%-44s (resident size unknown on this system)\n", what);
+        return;
+    }
+    std::printf("%-44s %9.1f MB   %-34s %9.1f MB   x%.2f\n", what, double(ours) / 1048576,
+                baselineName, double(baseline) / 1048576, double(ours) / double(baseline));
+}
+
 void fill(Connection &c, int rows)
 {
+    const Engine engine = c.engine();
+    const auto id = [&](const char *name) {
+        return Schema::engineIdentifier(QString::fromUtf8(name), engine);
+    };
     const QStringList surnames{"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "徐",
                                "孙", "马", "朱", "胡", "郭", "何", "林", "罗", "高", "郑", "梁",
                                "谢", "宋", "唐", "许", "韩", "冯", "邓", "曹", "彭", "曾", "肖",
@@ -95,10 +151,10 @@ void fill(Connection &c, int rows)
     QSqlDatabase db = c.database();
     db.transaction();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO "
-                             "\"收费表\"(\"房号\",\"承租人\",\"项目\",\"交费日期\",\"合计\","
-                             "\"状态\",\"本次电数\",\"备注\") "
-                             "VALUES (?,?,?,?,?,?,?,?)"));
+    q.prepare(QStringLiteral("INSERT INTO %1(%2,%3,%4,%5,%6,%7,%8,%9) VALUES (?,?,?,?,?,?,?,?)")
+                  .arg(id("收费表"), id("房号"), id("承租人"), id("项目"), id("交费日期"),
+                       id("合计"), id("状态"), id("本次电数"))
+                  .arg(id("备注")));
     const QDate start(2020, 1, 1);
     for (int i = 0; i < rows; ++i) {
         q.bindValue(0, QStringLiteral("%1-%2%3")
@@ -116,48 +172,51 @@ void fill(Connection &c, int rows)
         q.bindValue(6, qlonglong(rng.bounded(100000)));
         q.bindValue(7, rng.bounded(10) == 0 ? QStringLiteral("备注 %1\n第二行").arg(i) : QString());
         if (!q.exec())
-            qFatal("insert failed");
+            qFatal("insert failed: %s", qPrintable(q.lastError().text()));
     }
     db.commit();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void run(Engine engine, int rows)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-
-    QTemporaryDir dir;
-    const QString cs =
-        QStringLiteral("Provider=SQLite;Data Source=%1").arg(dir.filePath("bench.db"));
+    slowest = 0;
+    TestDatabase db(engine);
     Connection c;
-    Connection::OpenOptions options;
-    options.createFile = true;
-    c.open(cs, options);
-    DatabaseInit::initialize(c);
-    std::printf("filling %d rows...\n", rows);
+    c.open(db.connectionString());
+    std::printf("\n%s: filling %d rows...\n", qPrintable(TestDatabase::engineName(engine)), rows);
     fill(c, rows);
 
     // Baselines: the same rows into memory with a plain query, and the same keys sorted raw.
-    std::vector<QVector<QVariant>> raw;
     QSqlRecord record;
-    const double rawLoad = timed([&] {
+    const auto rawRead = [&](std::vector<QVector<QVariant>> &into) {
         QSqlQuery q(c.database());
         q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT * FROM \"收费表\""));
+        q.exec(QStringLiteral("SELECT * FROM %1")
+                   .arg(Schema::engineIdentifier(QStringLiteral("收费表"), engine)));
         record = q.record();
         const int n = record.count();
         while (q.next()) {
             QVector<QVariant> r(n);
             for (int i = 0; i < n; ++i)
                 r[i] = q.value(i);
-            raw.push_back(std::move(r));
+            into.push_back(std::move(r));
         }
-    });
+    };
+    // The machine may be busy with other work: the reads alternate, and each side's fastest of
+    // three counts.
+    double rawLoad = 1e30;
+    double open = 1e30;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<QVector<QVariant>> dropped;
+        rawLoad = std::min(rawLoad, timed([&] { rawRead(dropped); }));
+        Query warm(c);
+        warm.setSql(QStringLiteral("select * from 收费表"));
+        open = std::min(open, timed([&] { warm.open(); }));
+    }
+    std::vector<QVector<QVariant>> raw;
+    const qint64 residentBeforeRaw = residentBytes();
+    rawLoad = std::min(rawLoad, timed([&] { rawRead(raw); }));
+    const qint64 rawResident = residentBytes() - residentBeforeRaw;
     std::vector<qint64> amounts;
     std::vector<QString> names;
     std::vector<qint64> days;
@@ -190,9 +249,10 @@ int main(int argc, char **argv)
     });
 
     // The grid, as a browser window uses it.
+    const qint64 residentBeforeOpen = residentBytes();
     Query query(c);
     query.setSql(QStringLiteral("select * from 收费表"));
-    const double open = timed([&] { query.open(); });
+    open = std::min(open, timed([&] { query.open(); }));
     DataGrid grid;
     grid.setColumns(columns());
     grid.resize(1000, 600);
@@ -201,6 +261,7 @@ int main(int argc, char **argv)
         grid.show();
         settle();
     });
+    const qint64 ourResident = residentBytes() - residentBeforeOpen;
     QHeaderView *header = grid.view()->horizontalHeader();
     auto click = [&](int column) {
         return timed([&] {
@@ -240,14 +301,19 @@ int main(int argc, char **argv)
         settle();
     });
     grid.setFilter(State, {QStringLiteral("未交费")});
-    const double refresh = timed([&] {
-        query.refresh();
-        settle();
-    });
+    double refresh = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        refresh = std::min(refresh, timed([&] {
+                               query.refresh();
+                               settle();
+                           }));
+    }
 
-    std::printf("\n%d rows (SQLite file, %d kept by the 未交费 filter, %lld distinct tenants)\n\n",
-                rows, int(kept.size()), qlonglong(tenants.size()));
-    line("Query::open (store layer)", open, "plain QSqlQuery into memory", rawLoad);
+    std::printf("\n%d rows (%s, %d kept by the 未交费 filter, %lld distinct tenants)\n\n", rows,
+                qPrintable(TestDatabase::engineName(engine)), int(kept.size()),
+                qlonglong(tenants.size()));
+    line("Query::open (store layer, best of 3)", open, "plain QSqlQuery into memory, best of 3",
+         rawLoad, false);
     line("grid attach + first paint", attach);
     line("sort 合计 ascending (click + repaint)", sortMoney, "std::sort qint64 units",
          rawSortMoney);
@@ -262,7 +328,24 @@ int main(int argc, char **argv)
     line("second filter 项目 in (房租, 电费)", filter2);
     line("clear all filters", clear);
     line("first/next over every row, grid attached", walk);
-    line("refresh with sort and filter on", refresh);
+    line("refresh, sort and filter on, best of 3", refresh, "Query::open (fresh, best of 3)", open,
+         false);
+    memoryLine("resident growth: result set + grid", ourResident,
+               "plain rows, one QVariant per cell", rawResident);
+    std::printf("slowest grid step (open and refresh aside): %.1f ms\n", slowest);
     std::printf("\nlisted after two filters: %d, sum 合计 %s\n", listed, qPrintable(sum));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    for (Engine engine : TestDatabase::engines())
+        run(engine, rows);
     return 0;
 }

@@ -9,12 +9,14 @@ namespace BusyCursor {
 
 void showWhileWaiting(Connection &connection)
 {
-    connection.setWaitObserver([](bool waiting) {
+    const auto show = [](bool waiting) {
         if (waiting)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         else
             QGuiApplication::restoreOverrideCursor();
-    });
+    };
+    connection.setWaitObserver(show);
+    connection.setBusyObserver(show);
 }
 
 } // namespace BusyCursor

@@ -31,6 +31,30 @@ public:
     using WaitObserver = std::function<void(bool waiting)>;
     void setWaitObserver(WaitObserver observer) { m_waitObserver = std::move(observer); }
 
+    // Told when a long read starts and stops (a whole list opening or refreshing), so the
+    // windows can show that they are busy.
+    void setBusyObserver(WaitObserver observer) { m_busyObserver = std::move(observer); }
+    // Tells the busy observer for its lifetime.
+    class BusyScope
+    {
+    public:
+        explicit BusyScope(const Connection &connection) : m_observer(connection.m_busyObserver)
+        {
+            if (m_observer)
+                m_observer(true);
+        }
+        ~BusyScope()
+        {
+            if (m_observer)
+                m_observer(false);
+        }
+        BusyScope(const BusyScope &) = delete;
+        BusyScope &operator=(const BusyScope &) = delete;
+
+    private:
+        const WaitObserver &m_observer;
+    };
+
     explicit Connection(Dialect dialect = Dialect());
     ~Connection();
     Connection(const Connection &) = delete;
@@ -97,6 +121,7 @@ private:
     Dialect m_dialect;
     QString m_location;
     WaitObserver m_waitObserver;
+    WaitObserver m_busyObserver;
     // The server went away inside a transaction: everything up to the end of its outermost
     // guard fails, so no later statement of it runs on its own and commits.
     bool m_brokenTransaction = false;

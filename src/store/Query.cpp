@@ -85,11 +85,14 @@ void Query::open()
     m_nativeSql = t.sql;
     m_baseTable = t.baseTable;
     m_rowIdColumns = t.rowIdColumns;
-    load();
+    {
+        const Connection::BusyScope busy(m_connection);
+        load();
+    }
     setState(State::Browse);
     m_current = -1;
     m_eof = m_bof = true;
-    if (!m_rows.isEmpty()) {
+    if (m_rowCount > 0) {
         m_current = 0;
         m_eof = m_bof = false;
     }
@@ -123,26 +126,133 @@ void Query::load()
         m_columns.append(c);
     }
     const int n = rec.count();
-    m_rows.clear();
+    const int columns = n - m_rowIdColumns;
+    clearRows();
+    // PostgreSQL finds a stored row by its row version alone: the values as read are only
+    // compared when writing back on SQLite.
+    m_keepRaw = m_connection.engine() == Engine::SQLite;
+    m_values.resize(columns);
+    m_raw.resize(columns);
+    m_rawApart.fill(false, columns);
+    m_rowIds.resize(m_rowIdColumns);
     while (q.next()) {
-        Row row;
-        row.values.resize(n - m_rowIdColumns);
-        row.raw.resize(n - m_rowIdColumns);
         for (int i = 0; i < m_rowIdColumns; ++i)
-            row.rowId.append(q.value(i));
-        for (int i = m_rowIdColumns; i < n; ++i) {
-            const QVariant raw = q.value(i);
-            row.raw[i - m_rowIdColumns] = raw;
-            row.values[i - m_rowIdColumns] = convertRead(raw, m_columns[i - m_rowIdColumns]);
+            m_rowIds[i].append(q.value(i));
+        for (int c = 0; c < columns; ++c) {
+            const QVariant raw = q.value(c + m_rowIdColumns);
+            if (raw.isNull()) {
+                m_values[c].appendNull();
+                if (m_rawApart[c])
+                    m_raw[c].appendNull();
+                continue;
+            }
+            if (readsAsIs(raw, m_columns[c])) {
+                m_values[c].append(raw);
+                if (m_rawApart[c])
+                    m_raw[c].append(raw);
+                continue;
+            }
+            const QVariant typed = convertRead(raw, m_columns[c]);
+            if (m_keepRaw && !m_rawApart[c] && !CellColumn::identical(raw, typed))
+                separateRaw(c);
+            m_values[c].append(typed);
+            if (m_rawApart[c])
+                m_raw[c].append(raw);
         }
-        m_rows.append(std::move(row));
+        ++m_rowCount;
     }
+}
+
+void Query::clearRows()
+{
+    m_values.clear();
+    m_raw.clear();
+    m_rawApart.clear();
+    m_rowIds.clear();
+    m_rowCount = 0;
+}
+
+void Query::separateRaw(int column)
+{
+    if (m_rawApart[column] || !m_keepRaw)
+        return;
+    m_raw[column] = m_values[column];
+    m_rawApart[column] = true;
+}
+
+QVariant Query::rawAt(int row, int column) const
+{
+    return m_rawApart[column] ? m_raw[column].at(row) : m_values[column].at(row);
+}
+
+void Query::setTyped(int row, int column, const QVariant &typed)
+{
+    separateRaw(column);
+    m_values[column].set(row, typed);
+}
+
+void Query::setCell(int row, int column, const QVariant &typed, const QVariant &raw)
+{
+    if (m_keepRaw && !m_rawApart[column] && !CellColumn::identical(raw, typed))
+        separateRaw(column);
+    m_values[column].set(row, typed);
+    if (m_rawApart[column])
+        m_raw[column].set(row, raw);
+}
+
+Query::Row Query::rowAt(int row) const
+{
+    Row r;
+    const int columns = int(m_columns.size());
+    r.values.resize(columns);
+    r.raw.resize(columns);
+    for (int c = 0; c < columns; ++c) {
+        r.values[c] = m_values[c].at(row);
+        r.raw[c] = rawAt(row, c);
+    }
+    for (const CellColumn &id : m_rowIds)
+        r.rowId.append(id.at(row));
+    return r;
+}
+
+void Query::setRow(int row, const Row &values)
+{
+    for (int c = 0; c < m_columns.size(); ++c)
+        setCell(row, c, values.values.value(c), values.raw.value(c));
+    for (int i = 0; i < m_rowIds.size(); ++i)
+        m_rowIds[i].set(row, values.rowId.value(i));
+}
+
+void Query::appendRow()
+{
+    for (CellColumn &c : m_values)
+        c.append(QVariant());
+    for (int c = 0; c < m_raw.size(); ++c) {
+        if (m_rawApart[c])
+            m_raw[c].append(QVariant());
+    }
+    for (CellColumn &id : m_rowIds)
+        id.append(QVariant());
+    ++m_rowCount;
+}
+
+void Query::removeRow(int row)
+{
+    for (CellColumn &c : m_values)
+        c.removeAt(row);
+    for (int c = 0; c < m_raw.size(); ++c) {
+        if (m_rawApart[c])
+            m_raw[c].removeAt(row);
+    }
+    for (CellColumn &id : m_rowIds)
+        id.removeAt(row);
+    --m_rowCount;
 }
 
 void Query::close()
 {
     const bool wasActive = m_state != State::Inactive;
-    m_rows.clear();
+    clearRows();
     m_columns.clear();
     m_current = -1;
     m_eof = m_bof = true;
@@ -150,6 +260,30 @@ void Query::close()
     if (wasActive) {
         emit reset();
         emit currentChanged(-1);
+    }
+}
+
+bool Query::readsAsIs(const QVariant &raw, const Column &column)
+{
+    // What convertRead gives back unchanged, known without converting.
+    const int id = raw.metaType().id();
+    if (!column.typed)
+        return column.type != LogicalType::Number;
+    switch (column.type) {
+    case LogicalType::Integer:
+    case LogicalType::Key:
+        return id == QMetaType::LongLong;
+    case LogicalType::Date:
+        return id == QMetaType::QDate;
+    case LogicalType::DateTime:
+        return id == QMetaType::QDateTime;
+    case LogicalType::Boolean:
+        return id == QMetaType::Bool;
+    case LogicalType::Text:
+    case LogicalType::LongText:
+        return id == QMetaType::QString;
+    default:
+        return false;
     }
 }
 
@@ -237,7 +371,7 @@ void Query::requireCurrent() const
 {
     if (m_state == State::Inactive)
         throw DbError(QStringLiteral("查询没有打开。"), m_sql);
-    if (m_current < 0 || m_current >= m_rows.size())
+    if (m_current < 0 || m_current >= m_rowCount)
         throw DbError(QStringLiteral("没有当前记录。"), m_sql);
 }
 
@@ -253,12 +387,7 @@ QVariant Query::value(QStringView name) const
 {
     const int c = requireColumn(name);
     requireCurrent();
-    return m_rows[m_current].values[c];
-}
-
-QVariant Query::value(int row, int column) const
-{
-    return m_rows.at(row).values.at(column);
+    return m_values[c].at(m_current);
 }
 
 QString Query::text(QStringView name) const
@@ -402,7 +531,7 @@ void Query::setValue(QStringView name, const QVariant &v)
         throw DbError(QStringLiteral("\"%1\" 列不能修改。").arg(col.name), m_sql);
     if (col.type == LogicalType::Key)
         throw DbError(QStringLiteral("\"%1\" 列由数据库生成,不能修改。").arg(col.name), m_sql);
-    m_rows[m_current].values[c] = convertWrite(v, col);
+    setTyped(m_current, c, convertWrite(v, col));
     emit rowChanged(m_current);
 }
 
@@ -458,17 +587,17 @@ Query::RowMark Query::mark() const
     RowMark m;
     m.row = m_current;
     m.state = m_state;
-    if (m_current >= 0 && m_current < m_rows.size())
-        m.current = m_rows[m_current];
+    if (m_current >= 0 && m_current < m_rowCount)
+        m.current = rowAt(m_current);
     m.backup = m_backup;
     return m;
 }
 
 void Query::restore(const RowMark &mark)
 {
-    if (mark.row < 0 || mark.row >= m_rows.size() || mark.row != m_current)
+    if (mark.row < 0 || mark.row >= m_rowCount || mark.row != m_current)
         return;
-    m_rows[m_current] = mark.current;
+    setRow(m_current, mark.current);
     m_backup = mark.backup;
     setState(mark.state);
     emit rowChanged(m_current);
@@ -491,22 +620,22 @@ void Query::checkBrowseMode()
 void Query::first()
 {
     checkBrowseMode();
-    m_eof = m_bof = m_rows.isEmpty();
-    setCurrent(m_rows.isEmpty() ? -1 : 0);
+    m_eof = m_bof = m_rowCount == 0;
+    setCurrent(m_rowCount == 0 ? -1 : 0);
 }
 
 void Query::last()
 {
     checkBrowseMode();
-    m_eof = m_bof = m_rows.isEmpty();
-    setCurrent(m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1);
+    m_eof = m_bof = m_rowCount == 0;
+    setCurrent(m_rowCount == 0 ? -1 : m_rowCount - 1);
 }
 
 void Query::next()
 {
     checkBrowseMode();
     m_bof = false;
-    if (m_current + 1 < m_rows.size())
+    if (m_current + 1 < m_rowCount)
         setCurrent(m_current + 1);
     else
         m_eof = true;
@@ -524,7 +653,7 @@ void Query::prior()
 
 void Query::moveTo(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_rowCount)
         throw DbError(QStringLiteral("没有第 %1 条记录。").arg(row + 1), m_sql);
     checkBrowseMode();
     m_eof = m_bof = false;
@@ -535,14 +664,11 @@ void Query::append()
 {
     requireModifiable();
     checkBrowseMode();
-    Row row;
-    row.values.resize(m_columns.size());
-    row.raw.resize(m_columns.size());
-    m_rows.append(row);
+    appendRow();
     m_eof = m_bof = false;
     setState(State::Insert);
-    emit rowInserted(int(m_rows.size()) - 1);
-    setCurrent(int(m_rows.size()) - 1);
+    emit rowInserted(m_rowCount - 1);
+    setCurrent(m_rowCount - 1);
 }
 
 void Query::edit()
@@ -551,7 +677,7 @@ void Query::edit()
     if (m_state == State::Edit || m_state == State::Insert)
         return;
     requireCurrent();
-    m_backup = m_rows[m_current];
+    m_backup = rowAt(m_current);
     setState(State::Edit);
 }
 
@@ -569,18 +695,16 @@ QString Query::returningList() const
     return list + cols.join(QStringLiteral(", "));
 }
 
-void Query::readReturned(QSqlQuery &q, Row &row) const
+void Query::readReturned(QSqlQuery &q, int row)
 {
-    row.rowId.clear();
     for (int i = 0; i < m_rowIdColumns; ++i)
-        row.rowId.append(q.value(i));
+        m_rowIds[i].set(row, q.value(i));
     int k = m_rowIdColumns;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_columns[c].tableColumn < 0)
             continue;
         const QVariant raw = q.value(k++);
-        row.raw[c] = raw;
-        row.values[c] = convertRead(raw, m_columns[c]);
+        setCell(row, c, convertRead(raw, m_columns[c]), raw);
     }
 }
 
@@ -613,7 +737,7 @@ void Query::post()
     requireCurrent();
     const Engine engine = m_connection.engine();
     const QString table = Schema::engineIdentifier(m_baseTable, engine);
-    Row &row = m_rows[m_current];
+    const Row row = rowAt(m_current);
     QVariantList binds;
     QString sql;
     if (m_state == State::Insert) {
@@ -651,7 +775,7 @@ void Query::post()
     QSqlQuery q = m_connection.runNative(sql, binds);
     const bool found = q.next();
     if (found)
-        readReturned(q, row);
+        readReturned(q, m_current);
     q.finish();
     if (!found)
         throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有保存。请刷新后再试。"),
@@ -665,14 +789,14 @@ void Query::cancel()
     if (m_state == State::Insert) {
         // The current row is valid again before anyone hears of the change.
         const int row = m_current;
-        m_rows.removeAt(row);
-        m_current = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
-        m_eof = m_bof = m_rows.isEmpty();
+        removeRow(row);
+        m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
+        m_eof = m_bof = m_rowCount == 0;
         emit rowRemoved(row);
         setState(State::Browse);
         emit currentChanged(m_current);
     } else if (m_state == State::Edit) {
-        m_rows[m_current] = m_backup;
+        setRow(m_current, m_backup);
         setState(State::Browse);
         emit rowChanged(m_current);
     }
@@ -692,15 +816,15 @@ void Query::remove()
     QVariantList binds;
     const QString sql =
         QStringLiteral("DELETE FROM %1 WHERE ").arg(Schema::engineIdentifier(m_baseTable, engine)) +
-        rowIdWhere(binds, m_rows[m_current]);
+        rowIdWhere(binds, rowAt(m_current));
     QSqlQuery q = m_connection.runNative(sql, binds);
     if (q.numRowsAffected() != 1)
         throw DbError(QStringLiteral("这条记录已被删除或已被其他用户修改,没有删除。请刷新后再试。"),
                       sql);
     const int row = m_current;
-    m_rows.removeAt(row);
-    m_current = m_rows.isEmpty() ? -1 : qMin(row, int(m_rows.size()) - 1);
-    m_eof = m_bof = m_rows.isEmpty();
+    removeRow(row);
+    m_current = m_rowCount == 0 ? -1 : qMin(row, m_rowCount - 1);
+    m_eof = m_bof = m_rowCount == 0;
     emit rowRemoved(row);
     emit currentChanged(m_current);
 }
@@ -710,20 +834,24 @@ void Query::refresh()
     if (m_state == State::Inactive)
         throw DbError(QStringLiteral("查询没有打开。"), m_sql);
     checkBrowseMode();
-    const QVector<QVariant> keep = m_current >= 0 ? m_rows[m_current].rowId : QVector<QVariant>();
+    const QVariant keep =
+        m_current >= 0 && !m_rowIds.isEmpty() ? m_rowIds[0].at(m_current) : QVariant();
     const int oldRow = m_current;
-    load();
+    {
+        const Connection::BusyScope busy(m_connection);
+        load();
+    }
     int row = -1;
-    if (!keep.isEmpty()) {
-        for (int i = 0; i < m_rows.size() && row < 0; ++i) {
-            if (m_rows[i].rowId.value(0) == keep.value(0))
+    if (keep.isValid()) {
+        for (int i = 0; i < m_rowCount && row < 0; ++i) {
+            if (m_rowIds[0].at(i) == keep)
                 row = i;
         }
     }
-    if (row < 0 && !m_rows.isEmpty())
-        row = qBound(0, oldRow, int(m_rows.size()) - 1);
+    if (row < 0 && !m_rowCount == 0)
+        row = qBound(0, oldRow, m_rowCount - 1);
     m_current = row;
-    m_eof = m_bof = m_rows.isEmpty();
+    m_eof = m_bof = m_rowCount == 0;
     emit reset();
     emit currentChanged(m_current);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellColumn.h"
 #include "Schema.h"
 
 #include <QObject>
@@ -54,8 +55,8 @@ public:
 
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
-    int rowCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
     int recNo() const { return m_current; } // 0-based, -1 without rows
     void first();
     void next();
@@ -71,7 +72,7 @@ public:
     bool canModify() const { return !m_baseTable.isEmpty(); }
 
     QVariant value(QStringView name) const; // of the current row
-    QVariant value(int row, int column) const;
+    QVariant value(int row, int column) const { return m_values[column].at(row); }
     QString text(QStringView name) const; // display text of the current row's value
     bool isNull(QStringView name) const { return !value(name).isValid(); }
     static QString displayText(const QVariant &value);
@@ -103,6 +104,7 @@ signals:
     void stateChanged(Query::State state);
 
 private:
+    // One row taken out of the set, for a pending edit or a mark.
     struct Row
     {
         QVector<QVariant> values; // typed, as shown
@@ -131,13 +133,26 @@ private:
     void checkBrowseMode();
     void setState(State state);
     void setCurrent(int row);
+    static bool readsAsIs(const QVariant &raw, const Column &column); // raw not null
     QVariant convertRead(const QVariant &raw, const Column &column) const;
     static QVariant convertWrite(const QVariant &value, const Column &column);
     static QVariant bindValue(const QVariant &typed, const Column &column, Engine engine);
     QString rowIdWhere(QVariantList &binds, const Row &row) const;
     QString returningList() const;
-    void readReturned(class QSqlQuery &q, Row &row) const;
+    void readReturned(class QSqlQuery &q, int row);
     void load();
+
+    // The rows are held by column. A raw column is only kept apart from its typed one once a
+    // cell of it differs: for most columns the engine's value is already the typed one.
+    QVariant rawAt(int row, int column) const;
+    void setTyped(int row, int column, const QVariant &typed); // the raw value stays
+    void setCell(int row, int column, const QVariant &typed, const QVariant &raw);
+    void separateRaw(int column);
+    Row rowAt(int row) const;
+    void setRow(int row, const Row &values);
+    void appendRow();
+    void removeRow(int row);
+    void clearRows();
 
     Connection &m_connection;
     QString m_sql;
@@ -145,7 +160,12 @@ private:
     QString m_baseTable;
     int m_rowIdColumns = 0;
     QVector<Column> m_columns;
-    QVector<Row> m_rows;
+    QVector<CellColumn> m_values; // per column, typed
+    QVector<CellColumn> m_raw;    // per column, used where m_rawApart is set
+    QVector<bool> m_rawApart;
+    bool m_keepRaw = true;
+    QVector<CellColumn> m_rowIds; // per row-identity column
+    int m_rowCount = 0;
     Row m_backup; // the row as it was before edit
     int m_current = -1;
     bool m_eof = true;

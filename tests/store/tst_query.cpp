@@ -247,6 +247,32 @@ private slots:
         QCOMPARE(q.text(u"名称"), QStringLiteral("南北")); // the current row survives a refresh
     }
 
+    // Reading a whole list tells the busy observer around the read, and only then; a failed
+    // read ends what it started.
+    void busyWhileReading_data() { engines_data(); }
+    void busyWhileReading()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        QList<bool> told;
+        c->setBusyObserver([&](bool busy) { told << busy; });
+        Query q(*c);
+        q.setSql("select * from 朝向");
+        q.open();
+        QCOMPARE(told, QList<bool>({true, false}));
+        told.clear();
+        q.refresh();
+        QCOMPARE(told, QList<bool>({true, false}));
+        told.clear();
+        c->execute("insert into 朝向(名称) values('中')");
+        q.next();
+        QVERIFY(told.isEmpty());
+        c->runNative("DROP TABLE " + Schema::engineIdentifier(u"朝向", engine));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.refresh());
+        QCOMPARE(told, QList<bool>({true, false}));
+    }
+
     // Contains searches behave alike on both engines: any case, a backslash is just a character.
     void likeSearch_data() { engines_data(); }
     void likeSearch()
