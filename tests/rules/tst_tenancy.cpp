@@ -12,32 +12,12 @@ using Rules::LetOutcome;
 
 namespace {
 
-// Every row of a table as text, in a stable order, read over a connection of its own.
-QStringList dump(const TestDatabase &db, const QString &table)
-{
-    auto c = db.connect();
-    Query q(*c);
-    q.setSql(QStringLiteral("select * from ") + table);
-    q.open();
-    QStringList rows;
-    for (int r = 0; r < q.rowCount(); ++r) {
-        QStringList values;
-        for (int col = 0; col < q.columnCount(); ++col) {
-            const QVariant v = q.value(r, col);
-            values << (v.isValid() ? Query::displayText(v) : QStringLiteral("<null>"));
-        }
-        rows << values.join(u'|');
-    }
-    rows.sort();
-    return rows;
-}
-
 // What an action may touch, to compare before and after.
 QStringList everything(const TestDatabase &db)
 {
     QStringList all;
     for (const char *table : {"房屋表", "出租表", "del出租表", "日志"})
-        all << QString::fromUtf8(table) + u':' + dump(db, QString::fromUtf8(table)).join(u'\n');
+        all << QString::fromUtf8(table) + u':' + db.dump(QString::fromUtf8(table)).join(u'\n');
     return all;
 }
 
@@ -186,7 +166,7 @@ private slots:
         QCOMPARE(Rules::letHouse(*c, request("101", "张三")), LetOutcome::Let);
         c->execute(QStringLiteral("insert into 出租表(房号,承租人,押金) values(%1,%2,5)")
                        .arg(c->dialect().str(u"101"), c->dialect().str(u"张三")));
-        const QStringList tenancies = dump(db, "出租表");
+        const QStringList tenancies = db.dump("出租表");
         Query list(*c);
         list.setSql("select * from 出租表");
         list.open();
@@ -195,16 +175,15 @@ private slots:
         QVERIFY(!list.eof());
         Rules::checkOut(*c, list, "qq", QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
         QCOMPARE(houseState(*c, "101"), QStringLiteral("待租"));
-        const QStringList archived = dump(db, "del出租表");
+        const QStringList archived = db.dump("del出租表");
         QCOMPARE(archived.size(), 1);
         QVERIFY(tenancies.contains(archived.first()));
         QVERIFY(archived.first().contains("800.5"));
-        const QStringList left = dump(db, "出租表");
+        const QStringList left = db.dump("出租表");
         QCOMPARE(left.size(), 1);
         QVERIFY(left.first().contains("|5|"));
-        QCOMPARE(dump(db, "日志"),
-                 QStringList{
-                     QStringLiteral("删除出租记录|2024-03-05 09:05:03|qq|房号:101 承租人:张三")});
+        QCOMPARE(db.dump("日志"), QStringList{QStringLiteral(
+                                      "删除出租记录|2024-03-05 09:05:03|qq|房号:101 承租人:张三")});
         QCOMPARE(list.rowCount(), 1);
     }
 
@@ -282,8 +261,8 @@ private slots:
                          : QStringLiteral("DROP FUNCTION refuse_change() CASCADE"));
         Rules::saveTenancy(*c, list, "qq", "房号:101 承租人:张三丰");
         QCOMPARE(list.state(), Query::State::Browse);
-        QVERIFY(dump(db, "出租表").first().contains("张三丰"));
-        QCOMPARE(dump(db, "日志").size(), 1);
+        QVERIFY(db.dump("出租表").first().contains("张三丰"));
+        QCOMPARE(db.dump("日志").size(), 1);
     }
 };
 

@@ -66,13 +66,9 @@ inline QString houseState(TestContext &t, const QString &houseNo)
 inline QString everything(TestContext &t)
 {
     QString all;
-    for (const char *table : {"房屋表", "出租表", "del出租表", "日志"}) {
-        QStringList lines;
-        for (const auto &row : rows(t, QStringLiteral("select * from ") + QString::fromUtf8(table)))
-            lines << QStringList(row.values()).join(u'|');
-        lines.sort();
-        all += QString::fromUtf8(table) + u':' + lines.join(u'\n') + u'\n';
-    }
+    for (const char *table : {"房屋表", "出租表", "del出租表", "日志"})
+        all += QString::fromUtf8(table) + u':' + t.db.dump(QString::fromUtf8(table)).join(u'\n') +
+               u'\n';
     return all;
 }
 
