@@ -60,6 +60,9 @@ const MenuEntry kMenu[] = {
     {"系统管理", "数据初始化", "N_DataClear", Command::DataClear, false},
     {"系统管理", "系统设置", "N_SysInfo", Command::SysInfo, false},
     {"系统管理", "设置数据库", "N_SetData", Command::SetData, false},
+    {"系统管理", "操作日志", "N_OpLog", Command::OpLog, false},
+    {"系统管理", "备份数据库", "N_Backup", Command::Backup, false},
+    {"系统管理", "恢复数据库", "N_Restore", Command::Restore, false},
     {"基本信息", "房屋管理", "N_HouseManage", Command::HouseManage, false},
     {"基本信息", "收费项目", "N_Item", Command::Item, false},
     {"基本信息", "房屋类型", "N_Kind", Command::Kind, false},
@@ -73,6 +76,8 @@ const MenuEntry kMenu[] = {
     {"收费管理", "收费记录管理", "N_ShouFeiRs", Command::ShouFeiRs, false},
     {"收费管理", "退费", "N_Refund", Command::Refund, false},
     {"收费管理", "退费查询", "N_RefundSearch", Command::RefundSearch, false},
+    {"收费管理", "日结", "N_DayTakings", Command::DayTakings, false},
+    {"统计", "统计概览", "N_Overview", Command::Overview, false},
     {"帮助", "关于", "N_About", Command::About, false},
     {"退出", "退出系统", "N_Exit", Command::Exit, false},
 };
@@ -80,7 +85,8 @@ const MenuEntry kMenu[] = {
 // The menus' own names, by title.
 const char *const kMenuNames[][2] = {{"系统管理", "N_System"},  {"基本信息", "N_Basic"},
                                      {"出租管理", "N_Tenancy"}, {"收费管理", "N_Charges"},
-                                     {"帮助", "N_Help"},        {"退出", "N_Quit"}};
+                                     {"统计", "N_Stats"},       {"帮助", "N_Help"},
+                                     {"退出", "N_Quit"}};
 
 struct ToolEntry
 {
@@ -137,6 +143,12 @@ TMainFm::TMainFm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
     m_entries[int(Command::FuFeiType)].deniedMessage = QStringLiteral("没有管理员权限!");
     m_entries[int(Command::DataClear)].right = &SessionValues::rightInit;
     m_entries[int(Command::DataClear)].deniedMessage = QStringLiteral("没有数据初始化权限!");
+    m_entries[int(Command::OpLog)].right = &SessionValues::rightAdmin;
+    m_entries[int(Command::OpLog)].deniedMessage = QStringLiteral("没有管理员权限!");
+    for (Command c : {Command::Backup, Command::Restore}) {
+        m_entries[int(c)].right = &SessionValues::rightInit;
+        m_entries[int(c)].deniedMessage = QStringLiteral("没有数据初始化权限!");
+    }
 
     wireWindows();
 }

@@ -41,6 +41,11 @@ public:
         ShouFeiRs,    // 收费管理 > 收费记录管理
         Refund,       // 收费管理 > 退费
         RefundSearch, // 收费管理 > 退费查询
+        OpLog,        // 系统管理 > 操作日志
+        Backup,       // 系统管理 > 备份数据库
+        Restore,      // 系统管理 > 恢复数据库
+        DayTakings,   // 收费管理 > 日结
+        Overview,     // 统计 > 统计概览
         About,        // 帮助 > 关于
         Exit,         // 退出 > 退出系统
     };

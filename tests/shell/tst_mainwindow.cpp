@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using Command = TMainFm::Command;
@@ -37,18 +38,28 @@ struct Harness
     AppContext ctx{connection, session, prompts, ini, windows};
 };
 
+// Every command, in menu order.
 const Command kAll[] = {
-    Command::Admin,     Command::ChangePwd,    Command::DataClear, Command::SysInfo,
-    Command::SetData,   Command::HouseManage,  Command::Item,      Command::Kind,
-    Command::FuFeiType, Command::JiaoFei,      Command::Rent,      Command::RentRs,
-    Command::Repair,    Command::Remind,       Command::Exchange,  Command::ShouFeiRs,
-    Command::Refund,    Command::RefundSearch, Command::About,     Command::Exit};
+    Command::Admin,        Command::ChangePwd,  Command::DataClear, Command::SysInfo,
+    Command::SetData,      Command::OpLog,      Command::Backup,    Command::Restore,
+    Command::HouseManage,  Command::Item,       Command::Kind,      Command::FuFeiType,
+    Command::JiaoFei,      Command::Rent,       Command::RentRs,    Command::Repair,
+    Command::Remind,       Command::Exchange,   Command::ShouFeiRs, Command::Refund,
+    Command::RefundSearch, Command::DayTakings, Command::Overview,  Command::About,
+    Command::Exit};
 
 // The entries' texts, in the order of the commands.
-const char *const kNames[] = {"管理员权限设置", "修改密码", "数据初始化", "系统设置", "设置数据库",
-                              "房屋管理",       "收费项目", "房屋类型",   "付费类型", "交费",
-                              "出租",           "出租管理", "维修登记",   "到期记录", "换房",
-                              "收费记录管理",   "退费",     "退费查询",   "关于",     "退出系统"};
+const char *const kNames[] = {
+    "管理员权限设置", "修改密码",   "数据初始化", "系统设置",     "设置数据库",
+    "操作日志",       "备份数据库", "恢复数据库", "房屋管理",     "收费项目",
+    "房屋类型",       "付费类型",   "交费",       "出租",         "出租管理",
+    "维修登记",       "到期记录",   "换房",       "收费记录管理", "退费",
+    "退费查询",       "日结",       "统计概览",   "关于",         "退出系统"};
+
+const char *nameOf(Command c)
+{
+    return kNames[std::find(std::begin(kAll), std::end(kAll), c) - std::begin(kAll)];
+}
 
 } // namespace
 
@@ -136,7 +147,10 @@ void TestMainWindow::menus()
           {"修改密码", true},
           {"数据初始化", true},
           {"系统设置", true},
-          {"设置数据库", true}}},
+          {"设置数据库", true},
+          {"操作日志", true},
+          {"备份数据库", true},
+          {"恢复数据库", true}}},
         {"基本信息",
          {{"房屋管理", true}, {"收费项目", true}, {"房屋类型", true}, {"付费类型", true}}},
         {"出租管理",
@@ -146,7 +160,8 @@ void TestMainWindow::menus()
           {"维修登记", false},
           {"到期记录", true},
           {"换房", false}}},
-        {"收费管理", {{"收费记录管理", true}, {"退费", true}, {"退费查询", true}}},
+        {"收费管理", {{"收费记录管理", true}, {"退费", true}, {"退费查询", true}, {"日结", true}}},
+        {"统计", {{"统计概览", true}}},
         {"帮助", {{"关于", true}}},
         {"退出", {{"退出系统", true}}},
     };
@@ -249,13 +264,19 @@ void TestMainWindow::rights_data()
                               << "没有管理员权限!";
     QTest::newRow("数据初始化") << Command::DataClear << "init"
                                 << "没有数据初始化权限!";
+    QTest::newRow("操作日志") << Command::OpLog << "admin"
+                              << "没有管理员权限!";
+    QTest::newRow("备份数据库") << Command::Backup << "init"
+                                << "没有数据初始化权限!";
+    QTest::newRow("恢复数据库") << Command::Restore << "init"
+                                << "没有数据初始化权限!";
     // Open to every operator, whatever rights they lack.
-    for (Command c :
-         {Command::ChangePwd, Command::SysInfo, Command::SetData, Command::HouseManage,
-          Command::Item, Command::Kind, Command::JiaoFei, Command::Rent, Command::RentRs,
-          Command::Remind, Command::ShouFeiRs, Command::Refund, Command::RefundSearch})
-        QTest::newRow(qPrintable(QStringLiteral("open: ") + kNames[int(c)])) << c << ""
-                                                                             << "";
+    for (Command c : {Command::ChangePwd, Command::SysInfo, Command::SetData, Command::HouseManage,
+                      Command::Item, Command::Kind, Command::JiaoFei, Command::Rent,
+                      Command::RentRs, Command::Remind, Command::ShouFeiRs, Command::Refund,
+                      Command::RefundSearch, Command::DayTakings, Command::Overview})
+        QTest::newRow(qPrintable(QStringLiteral("open: ") + nameOf(c))) << c << ""
+                                                                        << "";
 }
 
 void TestMainWindow::rights()
