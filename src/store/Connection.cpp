@@ -11,6 +11,9 @@
 
 namespace {
 
+// How long a server statement waits for another copy's lock before the windows are told.
+constexpr int kLockProbeMs = 500;
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -157,9 +160,9 @@ QString Connection::locationOf(const QString &connectionString)
 
 bool Connection::busy(const QSqlError &error) const
 {
-    if (m_engine != Engine::SQLite)
-        return false;
     const QString code = error.nativeErrorCode();
+    if (m_engine == Engine::PostgreSQL)
+        return code == u"55P03"; // lock_timeout: another copy holds the row or table
     return code == u"5" || code == u"6" ||
            engineMessage(error).contains(QLatin1String("database is locked")) ||
            engineMessage(error).contains(QLatin1String("database table is locked"));
@@ -322,6 +325,8 @@ void Connection::open(const QString &connectionString, const OpenOptions &option
             runNative(QStringLiteral("SET client_min_messages TO WARNING"));
             runNative(QStringLiteral("SET statement_timeout = %1")
                           .arg(qMax(0, options.statementSeconds) * 1000));
+            // A short first wait for another copy's lock, so the windows learn that they wait.
+            runNative(QStringLiteral("SET lock_timeout = %1").arg(kLockProbeMs));
         }
     } catch (const DbError &e) {
         close();
@@ -427,8 +432,44 @@ bool Connection::run(QSqlQuery &q, const QString &sql, const QVariantList &value
 
 void Connection::setBusyTimeout(int milliseconds)
 {
-    QSqlQuery pragma(database());
-    pragma.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+    // A failure here is harmless: on the server an aborted transaction's rollback restores it.
+    QSqlQuery q(database());
+    if (m_engine == Engine::PostgreSQL)
+        q.exec(QStringLiteral("SET lock_timeout = %1")
+                   .arg(milliseconds ? milliseconds : kLockProbeMs));
+    else
+        q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+}
+
+bool Connection::waitingRun(const QString &sql, const std::function<bool()> &attempt,
+                            const std::function<QSqlError()> &error)
+{
+    // A statement refused on the server spoils its transaction; a savepoint lets a write that
+    // met another copy's lock run again. Reads never wait for row locks there.
+    static const QRegularExpression write(
+        QStringLiteral("^\\s*(insert|update|delete|merge|truncate|lock)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool savepoint = m_engine == Engine::PostgreSQL && m_txDepth > 0 &&
+                           m_options.busySeconds > 0 && write.match(sql).hasMatch();
+    if (savepoint)
+        control(QStringLiteral("SAVEPOINT lock_wait"));
+    bool ok = attempt();
+    if (!ok && busy(error()) && m_options.busySeconds > 0) {
+        // Another copy holds the lock: wait for it, and let the windows show that.
+        // A statement refused as busy changed nothing, so it is simply run again.
+        if (savepoint)
+            control(QStringLiteral("ROLLBACK TO SAVEPOINT lock_wait"));
+        if (m_waitObserver)
+            m_waitObserver(true);
+        setBusyTimeout(m_options.busySeconds * 1000);
+        ok = attempt();
+        setBusyTimeout(0);
+        if (m_waitObserver)
+            m_waitObserver(false);
+    }
+    if (savepoint && ok)
+        control(QStringLiteral("RELEASE SAVEPOINT lock_wait"));
+    return ok;
 }
 
 void Connection::setStatementTimeLimit(int seconds)
@@ -474,23 +515,13 @@ QSqlQuery Connection::runNative(const QString &sql, const QVariantList &values, 
 {
     checkValues(sql, values);
     reconnectIfLost();
-    QSqlQuery q = newQuery();
-    q.setForwardOnly(forwardOnly);
-    bool ok = run(q, sql, values);
-    if (!ok && busy(q.lastError()) && m_options.busySeconds > 0) {
-        // Another copy holds the write lock: wait for it, and let the windows show that.
-        // A statement refused as busy changed nothing, so it is simply run again.
-        if (m_waitObserver)
-            m_waitObserver(true);
-        setBusyTimeout(m_options.busySeconds * 1000);
+    QSqlQuery q;
+    const auto attempt = [&] {
         q = newQuery();
         q.setForwardOnly(forwardOnly);
-        ok = run(q, sql, values);
-        setBusyTimeout(0);
-        if (m_waitObserver)
-            m_waitObserver(false);
-    }
-    if (!ok)
+        return run(q, sql, values);
+    };
+    if (!waitingRun(sql, attempt, [&] { return q.lastError(); }))
         fail(q, sql, values);
     return q;
 }
@@ -499,38 +530,28 @@ int Connection::runPrepared(const QString &sql, const QVariantList &values)
 {
     checkValues(sql, values);
     reconnectIfLost();
-    auto it = m_prepared.find(sql);
-    if (it == m_prepared.end()) {
-        QSqlQuery q = newQuery();
-        q.setForwardOnly(true);
+    // Held here as well as in the cache: the savepoints of a wait may clear the cache.
+    std::shared_ptr<QSqlQuery> prepared = m_prepared.value(sql);
+    if (!prepared) {
+        prepared = std::make_shared<QSqlQuery>(newQuery());
+        prepared->setForwardOnly(true);
         // A statement that cannot be prepared (the schema locked by another copy, say) runs the
         // ordinary way, which waits and says what went wrong.
-        if (!q.prepare(sql))
+        if (!prepared->prepare(sql))
             return runNative(sql, values).numRowsAffected();
         // Every statement text the program composes is kept; a loop over other texts would not
         // gain from it, so the cache stays small.
         if (m_prepared.size() >= 64)
             m_prepared.clear();
-        it = m_prepared.insert(sql, q);
+        m_prepared.insert(sql, prepared);
     }
-    QSqlQuery &q = *it;
-    auto exec = [&q, &values] {
+    QSqlQuery &q = *prepared;
+    const auto exec = [&q, &values] {
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values[i]);
         return q.exec();
     };
-    bool ok = exec();
-    if (!ok && busy(q.lastError()) && m_options.busySeconds > 0) {
-        // As in runNative: a statement refused as busy changed nothing and runs again.
-        if (m_waitObserver)
-            m_waitObserver(true);
-        setBusyTimeout(m_options.busySeconds * 1000);
-        ok = exec();
-        setBusyTimeout(0);
-        if (m_waitObserver)
-            m_waitObserver(false);
-    }
-    if (!ok)
+    if (!waitingRun(sql, exec, [&q] { return q.lastError(); }))
         fail(q, sql, values);
     const int changed = q.numRowsAffected();
     q.finish();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 // The one database connection of a program run (several in tests: one per copy of the program).
 // Statements arrive in the window dialect and are translated for the engine in use.
@@ -116,6 +117,10 @@ private:
     bool busy(const QSqlError &error) const;
     void reconnectIfLost();
     bool run(QSqlQuery &q, const QString &sql, const QVariantList &values);
+    // Runs an attempt of the statement; when another copy holds the lock it needs, tells the
+    // wait observer and tries once more, waiting up to busySeconds.
+    bool waitingRun(const QString &sql, const std::function<bool()> &attempt,
+                    const std::function<QSqlError()> &error);
     void setBusyTimeout(int milliseconds);
 
     Dialect m_dialect;
@@ -131,7 +136,7 @@ private:
     bool m_lost = false;
     Engine m_engine = Engine::SQLite;
     int m_txDepth = 0;
-    QHash<QString, QSqlQuery> m_prepared; // dropped with the connection
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared; // dropped with the connection
 };
 
 // Lifts the server's statement time limit while it lives: for imports and exports that may

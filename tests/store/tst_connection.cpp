@@ -335,9 +335,11 @@ private slots:
 
     // Another copy holds the write lock: the windows are told while the statement waits, and after
     // the busy time-out the operator learns that another desk is writing.
+    void waitingForAnotherCopy_data() { TestDatabase::engineRows(); }
     void waitingForAnotherCopy()
     {
-        TestDatabase db(Engine::SQLite);
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
         auto holder = db.connect("s");
         Connection c{Dialect("s")};
         Connection::OpenOptions options;
@@ -357,7 +359,25 @@ private slots:
                      qPrintable(e.message()));
         }
         QCOMPARE(told, QList<bool>({true, false}));
-        QVERIFY_THROWS_EXCEPTION(DbError, Transaction{c});
+        if (engine == Engine::SQLite) {
+            // The file's write lock is taken when the transaction begins.
+            QVERIFY_THROWS_EXCEPTION(DbError, Transaction{c});
+        } else {
+            // The server's row lock is met by the write inside the transaction, which then fails
+            // whole: nothing of it commits.
+            told.clear();
+            try {
+                Transaction t(c);
+                c.execute("insert into 日志 (事件,管理员) values ('甲','乙')");
+                c.execute("update 系统表 set 提前天数=6");
+                t.commit();
+                QFAIL("wrote past the lock");
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().contains(u"另一台电脑正在写入"), qPrintable(e.message()));
+            }
+            QCOMPARE(told, QList<bool>({true, false}));
+            QCOMPARE(TestDatabase::rowCount(c, "select * from 日志"), 0);
+        }
         QCOMPARE(c.transactionDepth(), 0);
         holder->commit();
         told.clear();
@@ -365,10 +385,23 @@ private slots:
         QVERIFY(told.isEmpty());
     }
 
-    // The other copy commits while ours waits: the statement then runs, once.
+    // The other copy commits while ours waits: the statement then runs, once, and a transaction
+    // it is part of keeps what it wrote before the wait.
+    void waitEndsWhenTheOtherCopyCommits_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("inTransaction");
+        for (Engine engine : TestDatabase::engines()) {
+            const QString name = TestDatabase::engineName(engine);
+            QTest::newRow(qPrintable(name)) << engine << false;
+            QTest::newRow(qPrintable(name + " transaction")) << engine << true;
+        }
+    }
     void waitEndsWhenTheOtherCopyCommits()
     {
-        TestDatabase db(Engine::SQLite);
+        QFETCH(Engine, engine);
+        QFETCH(bool, inTransaction);
+        TestDatabase db(engine);
         Connection c{Dialect("s")};
         c.open(db.connectionString());
         QList<bool> told;
@@ -381,15 +414,25 @@ private slots:
             holder.begin();
             holder.execute("update 系统表 set 提前天数=5");
             locked.release();
-            QThread::msleep(400);
+            QThread::msleep(1200);
             holder.commit();
         }));
         other->start();
         locked.acquire();
-        QCOMPARE(c.execute("update 系统表 set 提前天数=提前天数+1"), 1);
+        if (inTransaction) {
+            Transaction t(c);
+            c.execute("insert into 日志 (事件,管理员) values ('甲','乙')");
+            QCOMPARE(c.execute("update 系统表 set 提前天数=提前天数+1"), 1);
+            c.execute("insert into 日志 (事件,管理员) values ('丙','乙')");
+            t.commit();
+        } else {
+            QCOMPARE(c.execute("update 系统表 set 提前天数=提前天数+1"), 1);
+        }
         QVERIFY(other->wait());
         QCOMPARE(told, QList<bool>({true, false}));
         QCOMPARE(TestDatabase::rowCount(c, "select * from 系统表 where 提前天数=6"), 1);
+        QCOMPARE(TestDatabase::rowCount(c, "select * from 日志"), inTransaction ? 2 : 0);
+        QCOMPARE(c.transactionDepth(), 0);
     }
 
     // A stuck server statement is cancelled after the time limit, unless the limit is lifted.
