@@ -328,8 +328,15 @@ void TMainFm::showEvent(QShowEvent *event)
         m_backupChecked = true;
         QTimer::singleShot(0, this, [this] {
             const QString outcome = DatabaseBackup::dailyBackup(m_ctx.connection);
-            if (!outcome.isEmpty())
-                m_statusBar->showMessage(outcome, 30000);
+            if (outcome.isEmpty())
+                return;
+            // The panels step aside for the line and come back after it, hidden explicitly:
+            // the status bar's own hiding is undone when the window is mapped.
+            connect(m_statusBar, &QStatusBar::messageChanged, this, [this](const QString &line) {
+                for (QLabel *panel : m_panels)
+                    panel->setVisible(line.isEmpty());
+            });
+            m_statusBar->showMessage(outcome, 30000);
         });
     }
     // Where no window manager activates the window (a bare X server), the first show stands

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -36,6 +37,11 @@ private slots:
                 status->currentMessage().startsWith(QStringLiteral("今天的自动备份已保存到")));
             QCOMPARE(dailyCopies(desk).size(), 1);
             QVERIFY(status->currentMessage().endsWith(dailyCopies(desk).first()));
+            // The line stands alone and the panels come back after it.
+            auto *panel = main.findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+            QVERIFY(!panel->isVisible());
+            status->clearMessage();
+            QVERIFY(panel->isVisible());
         }
         // Started again the same day: no second copy, nothing said.
         TMainFm again(desk.ctx);
