@@ -310,6 +310,8 @@ private slots:
         QCOMPARE(tableContents(*c, allTables()), saved);
         QCOMPARE(tableContents(*other, allTables()), saved);
         QCOMPARE(tableContents(*openFile(kept), allTables()), changed);
+        QCOMPARE(single(*c, QStringLiteral("SELECT count(*) FROM pragma_database_list")),
+                 QStringLiteral("1")); // the copy is no longer attached
 
         // Started again, the program meets the copy's data, and its keys go on from the copy's.
         c.reset();
