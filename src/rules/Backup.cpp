@@ -304,7 +304,7 @@ void backUp(Connection &connection, const QString &path)
         throw DbError(QStringLiteral("不能替换已有的文件 %1,数据库没有备份。请换一个文件名。")
                           .arg(shown(path)));
     if (!building.rename(target.absoluteFilePath()))
-        throw DbError(QStringLiteral("备份已写好,但不能改名为 %1: %2")
+        throw DbError(QStringLiteral("数据库没有备份: 写好的副本不能改名为 %1: %2")
                           .arg(shown(path), building.errorString()));
     building.setAutoRemove(false);
 }
