@@ -9,13 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// Built in, not configurable; compared exactly (case and blanks count).
-const QString password = QStringLiteral("pilt");
-
-} // namespace
-
 TDataClearFm::TDataClearFm(AppContext &ctx, QWidget *parent)
     : TaskWindow(ctx, QStringLiteral("DataClearFm"), QStringLiteral("数据初始化---请慎重使用"),
                  parent)
@@ -63,7 +56,7 @@ void TDataClearFm::Button1Click()
     const QString typed = m_ctx.prompts.passwordQuery(
         this, QStringLiteral("输入密码"), QStringLiteral("输入正确的密码后才能执行删除任务:"),
         QString(), u'*');
-    if (typed != password) {
+    if (!Rules::initPasswordAccepted(typed)) {
         m_ctx.prompts.message(this, QStringLiteral("密码错误!"));
         return;
     }

@@ -34,4 +34,9 @@ void clearTables(Connection &connection, const QStringList &tables)
     tx.commit();
 }
 
+bool initPasswordAccepted(const QString &typed)
+{
+    return typed == QLatin1String("pilt");
+}
+
 } // namespace Rules

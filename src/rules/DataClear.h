@@ -23,4 +23,9 @@ QList<ClearableTable> clearableTables();
 // unit: a refused delete leaves every table as it was. Any other name is refused.
 void clearTables(Connection &connection, const QStringList &tables);
 
+// The password data initialisation asks for, and so does everything else that throws the
+// office's data away (a restore). Built in, not configurable; compared exactly (case and blanks
+// count), so a cancelled prompt's empty text fails.
+bool initPasswordAccepted(const QString &typed);
+
 } // namespace Rules

@@ -4,6 +4,7 @@
 #include "AdminUt.h"
 #include "ChangePwdUt.h"
 #include "DataClearUt.h"
+#include "DatabaseBackup.h"
 #include "Dates.h"
 #include "ErrorGuard.h"
 #include "ExchangeUt.h"
@@ -251,6 +252,14 @@ void TMainFm::wireWindows()
     setOpener(Command::SysInfo, open([this] { return new TSysInfoFm(m_ctx, this); }));
     // Kept for the run: the login window may have created it already.
     setOpener(Command::SetData, open([this] { return new TSetDataFm(m_ctx, window()); }));
+    setOpener(Command::Backup, [this] { DatabaseBackup::backUpDatabase(m_ctx, this); });
+    // The tables were replaced under everything this run read: it ends and starts afresh.
+    setOpener(Command::Restore, [this] {
+        if (DatabaseBackup::restoreDatabase(m_ctx, this)) {
+            m_leaving = true;
+            done(QDialog::Accepted);
+        }
+    });
     setOpener(Command::Kind, open([this] { return new TKindFm(m_ctx, this); }));
     setOpener(Command::Item, open([this] { return new TItemFm(m_ctx, this); }));
     setOpener(Command::FuFeiType, open([this] { return new TFuFeiTypeFm(m_ctx, this); }));
@@ -313,6 +322,23 @@ void TMainFm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // The day's automatic copy, once an operator is in and before anything is changed; it never
+    // stops the program, and the status bar says how it went.
+    if (!m_backupChecked) {
+        m_backupChecked = true;
+        QTimer::singleShot(0, this, [this] {
+            const QString outcome = DatabaseBackup::dailyBackup(m_ctx.connection);
+            if (outcome.isEmpty())
+                return;
+            // The panels step aside for the line and come back after it, hidden explicitly:
+            // the status bar's own hiding is undone when the window is mapped.
+            connect(m_statusBar, &QStatusBar::messageChanged, this, [this](const QString &line) {
+                for (QLabel *panel : m_panels)
+                    panel->setVisible(line.isEmpty());
+            });
+            m_statusBar->showMessage(outcome, 30000);
+        });
+    }
     // Where no window manager activates the window (a bare X server), the first show stands
     // for the first activation; the flag keeps the check to once either way.
     if (!m_dueChecked)

@@ -99,5 +99,6 @@ private:
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_panels[3] = {};
     bool m_dueChecked = false;
+    bool m_backupChecked = false;
     bool m_leaving = false;
 };
