@@ -213,6 +213,15 @@ void run(Engine engine, int rows)
         warm.setSql(QStringLiteral("select * from 收费表"));
         open = std::min(open, timed([&] { warm.open(); }));
     }
+    // The store's own share of a refresh: reading the rows again and letting the old ones go.
+    double bareRefresh = 1e30;
+    {
+        Query bare(c);
+        bare.setSql(QStringLiteral("select * from 收费表"));
+        bare.open();
+        for (int round = 0; round < 3; ++round)
+            bareRefresh = std::min(bareRefresh, timed([&] { bare.refresh(); }));
+    }
     std::vector<QVector<QVariant>> raw;
     const qint64 residentBeforeRaw = residentBytes();
     rawLoad = std::min(rawLoad, timed([&] { rawRead(raw); }));
@@ -328,6 +337,8 @@ void run(Engine engine, int rows)
     line("second filter 项目 in (房租, 电费)", filter2);
     line("clear all filters", clear);
     line("first/next over every row, grid attached", walk);
+    line("Query::refresh, no grid, best of 3", bareRefresh, "Query::open (fresh, best of 3)", open,
+         false);
     line("refresh, sort and filter on, best of 3", refresh, "Query::open (fresh, best of 3)", open,
          false);
     memoryLine("resident growth: result set + grid", ourResident,
