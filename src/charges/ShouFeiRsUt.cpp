@@ -30,6 +30,7 @@ QDateEdit *datePicker(QWidget *parent, const char *name)
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumWidth(118); // the whole date beside the popup arrow
     d->setEnabled(false);
     return d;
 }
