@@ -69,6 +69,28 @@ class TestSetData : public QObject
         }
     }
 
+    // Types the four fields and clicks 测试, which shows the string tried (the password masked;
+    // any text when shownText is null), then "连接成功!" or 连接失败 with the engine's reason.
+    static void testServerFields(TestContext &desk, const Shown<TSetDataFm> &w,
+                                 const QString &server, const QString &database,
+                                 const QString &user, const QString &password, bool reached,
+                                 const QString &shownText = QString())
+    {
+        fill(w, server, database, user, password);
+        if (shownText.isNull())
+            desk.prompts.expectMessage();
+        else
+            desk.prompts.expectMessage(shownText);
+        if (reached)
+            desk.prompts.expectMessage(QStringLiteral("连接成功!"));
+        else
+            desk.prompts.expectMessage(); // 连接失败, then the engine's reason
+        w.click("Button2");
+        QVERIFY(desk.prompts.verify());
+        if (!reached)
+            QVERIFY(desk.prompts.messages().last().startsWith(QStringLiteral("连接失败\n")));
+    }
+
     static void expectHiddenNotFreed(const Shown<TSetDataFm> &w)
     {
         QTest::qWait(0);
@@ -185,12 +207,8 @@ private slots:
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
-        fill(w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "), QString(),
-             QStringLiteral(" p w "));
-        desk.prompts.expectMessage();
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
+        testServerFields(desk, w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "),
+                         QString(), QStringLiteral(" p w "), false);
         w.click("RadioButton1");
         desk.prompts.expectMessage(restartMessage);
         w.click("Button1");
@@ -234,16 +252,11 @@ private slots:
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
         // Port 1 on loopback refuses at once.
-        fill(w, QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"), QStringLiteral("u"),
-             QStringLiteral("p w"));
-        const QString cs = composed(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"),
-                                    QStringLiteral("u"), QStringLiteral("p w"));
-        desk.prompts.expectMessage(
-            shown(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"), QStringLiteral("u")));
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
-        QVERIFY(desk.prompts.verify());
+        const QString server = QStringLiteral(" 127.0.0.1:1 "), database = QStringLiteral("house"),
+                      user = QStringLiteral("u"), password = QStringLiteral("p w");
+        testServerFields(desk, w, server, database, user, password, false,
+                         shown(server, database, user));
+        const QString cs = composed(server, database, user, password);
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
         QVERIFY(!w->isTestConnectionOpen());
         QCOMPARE(w->testConnectionString(), cs);
@@ -268,12 +281,9 @@ private slots:
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
         // Blanks around the server name reach the test, not de.ini.
         const QString typedServer = u' ' + srv.address + u' ';
-        fill(w, typedServer, catalogOf(target), srv.user, srv.password);
+        testServerFields(desk, w, typedServer, catalogOf(target), srv.user, srv.password, true,
+                         shown(typedServer, catalogOf(target), srv.user));
         const QString cs = composed(typedServer, catalogOf(target), srv.user, srv.password);
-        desk.prompts.expectMessage(shown(typedServer, catalogOf(target), srv.user));
-        desk.prompts.expectMessage(QStringLiteral("连接成功!"));
-        w.click("Button2");
-        QVERIFY(desk.prompts.verify());
         QVERIFY(w.child<QPushButton>("Button1")->isEnabled());
         QVERIFY(w->isTestConnectionOpen());
         // The program's own connection is not switched.
@@ -315,12 +325,9 @@ private slots:
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
         desk.writeIni(installedIni());
         Shown w(new TSetDataFm(desk.ctx));
-        fill(w, srv.address, catalogOf(target), srv.user, srv.password);
+        testServerFields(desk, w, srv.address, catalogOf(target), srv.user, srv.password, true,
+                         shown(srv.address, catalogOf(target), srv.user));
         const QString cs = composed(srv.address, catalogOf(target), srv.user, srv.password);
-        desk.prompts.expectMessage(shown(srv.address, catalogOf(target), srv.user));
-        desk.prompts.expectMessage(QStringLiteral("连接成功!"));
-        w.click("Button2");
-        QVERIFY(desk.prompts.verify());
 
         w->close();
         w->show();
@@ -386,12 +393,8 @@ private slots:
         QFETCH(QString, expected);
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
         Shown w(new TSetDataFm(desk.ctx));
-        fill(w, QStringLiteral("127.0.0.1:1"), QStringLiteral("house"), user, password);
-        desk.prompts.expectMessage(expected);
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.verify());
-        QVERIFY(desk.prompts.messages().last().startsWith(QStringLiteral("连接失败\n")));
+        testServerFields(desk, w, QStringLiteral("127.0.0.1:1"), QStringLiteral("house"), user,
+                         password, false, expected);
         const ConnectionString cs = ConnectionString::parse(w->testConnectionString());
         QCOMPARE(cs.value(QStringLiteral("Password")), password);
         QCOMPARE(cs.value(QStringLiteral("User ID")), user);
@@ -425,12 +428,8 @@ private slots:
         const Server srv = testServer();
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
         Shown w(new TSetDataFm(desk.ctx));
-        fill(w, srv.address, QStringLiteral("postgres"), srv.user, srv.password + u'x');
-        desk.prompts.expectMessage();
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
-        QVERIFY(desk.prompts.verify());
+        testServerFields(desk, w, srv.address, QStringLiteral("postgres"), srv.user,
+                         srv.password + u'x', false);
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
     }
 

@@ -60,6 +60,22 @@ QString houseState(Connection &c, const QString &houseNo)
     return q.text(u"状态");
 }
 
+// House 101 let to 张三 through the rule, and a list over 出租表 to open.
+struct LetHouse
+{
+    explicit LetHouse(Engine engine) : db(engine), c(db.connect()), list(*c)
+    {
+        addHouse(*c, "101", "待租");
+        outcome = Rules::letHouse(*c, request("101", "张三"));
+        list.setSql("select * from 出租表");
+    }
+
+    TestDatabase db;
+    std::unique_ptr<Connection> c;
+    Query list;
+    LetOutcome outcome;
+};
+
 } // namespace
 
 class TestTenancyRules : public QObject
@@ -160,15 +176,14 @@ private slots:
     void checkOut()
     {
         QFETCH(Engine, engine);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        addHouse(*c, "101", "待租");
-        QCOMPARE(Rules::letHouse(*c, request("101", "张三")), LetOutcome::Let);
+        LetHouse f(engine);
+        QCOMPARE(f.outcome, LetOutcome::Let);
+        TestDatabase &db = f.db;
+        Connection *c = f.c.get();
         c->execute(QStringLiteral("insert into 出租表(房号,承租人,押金) values(%1,%2,5)")
                        .arg(c->dialect().str(u"101"), c->dialect().str(u"张三")));
         const QStringList tenancies = db.dump("出租表");
-        Query list(*c);
-        list.setSql("select * from 出租表");
+        Query &list = f.list;
         list.open();
         for (list.first(); !list.eof() && list.text(u"押金") != u"800.5"; list.next()) {
         }
@@ -208,12 +223,11 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, operation);
         QFETCH(QString, table);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        addHouse(*c, "101", "待租");
-        QCOMPARE(Rules::letHouse(*c, request("101", "张三")), LetOutcome::Let);
-        Query list(*c);
-        list.setSql("select * from 出租表");
+        LetHouse f(engine);
+        QCOMPARE(f.outcome, LetOutcome::Let);
+        TestDatabase &db = f.db;
+        Connection *c = f.c.get();
+        Query &list = f.list;
         list.open();
         db.refuse(operation, table);
         const QStringList before = everything(db);
@@ -238,12 +252,11 @@ private slots:
     {
         QFETCH(Engine, engine);
         QFETCH(QString, table);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        addHouse(*c, "101", "待租");
-        QCOMPARE(Rules::letHouse(*c, request("101", "张三")), LetOutcome::Let);
-        Query list(*c);
-        list.setSql("select * from 出租表");
+        LetHouse f(engine);
+        QCOMPARE(f.outcome, LetOutcome::Let);
+        TestDatabase &db = f.db;
+        Connection *c = f.c.get();
+        Query &list = f.list;
         list.open();
         list.edit();
         list.setValue(u"承租人", QStringLiteral("张三丰"));

@@ -12,6 +12,27 @@
 #include <QTest>
 #include <QThread>
 
+namespace {
+
+// Two sessions of the program on one server database; endFirst() has the second end the
+// first's session, as a server restart or an administrator would.
+struct TwoSessions
+{
+    TwoSessions() : db(Engine::PostgreSQL), c(db.connect("s")), other(db.connect("s"))
+    {
+        QSqlQuery q = c->runNative("SELECT pg_backend_pid()");
+        if (q.next())
+            pid = q.value(0);
+    }
+    void endFirst() { other->runNative("SELECT pg_terminate_backend(?)", {pid}); }
+
+    TestDatabase db;
+    std::unique_ptr<Connection> c, other;
+    QVariant pid;
+};
+
+} // namespace
+
 class TestConnection : public QObject
 {
     Q_OBJECT
@@ -162,12 +183,11 @@ private slots:
     {
         if (!TestDatabase::engines().contains(Engine::PostgreSQL))
             QSKIP("no PostgreSQL server named by QUENLOR_TEST_PG");
-        TestDatabase db(Engine::PostgreSQL);
-        auto c = db.connect("s");
-        auto other = db.connect("s");
-        QSqlQuery pid = c->runNative("SELECT pg_backend_pid()");
-        QVERIFY(pid.next());
-        other->runNative("SELECT pg_terminate_backend(?)", {pid.value(0)});
+        TwoSessions s;
+        QVERIFY(s.pid.isValid());
+        auto &c = s.c;
+        auto &other = s.other;
+        s.endFirst();
         try {
             c->execute("update 系统表 set 提前天数=6");
             QFAIL("ran on a dead connection");
@@ -186,16 +206,15 @@ private slots:
     {
         if (!TestDatabase::engines().contains(Engine::PostgreSQL))
             QSKIP("no PostgreSQL server named by QUENLOR_TEST_PG");
-        TestDatabase db(Engine::PostgreSQL);
-        auto c = db.connect("s");
-        auto other = db.connect("s");
-        QSqlQuery pid = c->runNative("SELECT pg_backend_pid()");
-        QVERIFY(pid.next());
+        TwoSessions s;
+        QVERIFY(s.pid.isValid());
+        auto &c = s.c;
+        auto &other = s.other;
         int failures = 0;
         try {
             Transaction outer(*c);
             c->execute("update 系统表 set 提前天数=6");
-            other->runNative("SELECT pg_terminate_backend(?)", {pid.value(0)});
+            s.endFirst();
             for (const char *later : {"update 系统表 set 提前天数=7",
                                       "insert into 朝向(名称) values('上')", "delete from 朝向"}) {
                 try {
