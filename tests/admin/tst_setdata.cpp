@@ -91,6 +91,13 @@ class TestSetData : public QObject
             QVERIFY(desk.prompts.messages().last().startsWith(QStringLiteral("连接失败\n")));
     }
 
+    // The window over the de.ini an installation leaves.
+    static TSetDataFm *installed(TestContext &desk)
+    {
+        desk.writeIni(installedIni());
+        return new TSetDataFm(desk.ctx);
+    }
+
     static void expectHiddenNotFreed(const Shown<TSetDataFm> &w)
     {
         QTest::qWait(0);
@@ -145,8 +152,7 @@ private slots:
         QFETCH(bool, groupVisible);
         QFETCH(bool, groupEnabled);
         TestContext desk(Engine::SQLite, dbKind);
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         QCOMPARE(w->windowTitle(), QStringLiteral("数据库设置"));
         QVERIFY(!w->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -185,8 +191,7 @@ private slots:
     void fileSavedAtOnce()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("a"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         desk.prompts.expectMessage(restartMessage);
         w.click("Button1");
         QVERIFY(desk.prompts.verify());
@@ -205,8 +210,7 @@ private slots:
     void fieldsTrimmedOnSave()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         testServerFields(desk, w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "),
                          QString(), QStringLiteral(" p w "), false);
         w.click("RadioButton1");
@@ -227,8 +231,7 @@ private slots:
     void exitAndCloseWriteNothing()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("a"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         w.click("RadioButton2");
         fill(w, QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w"));
         desk.prompts.expectMessage(restartMessage);
@@ -249,8 +252,7 @@ private slots:
     void testFails()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         // Port 1 on loopback refuses at once.
         const QString server = QStringLiteral(" 127.0.0.1:1 "), database = QStringLiteral("house"),
                       user = QStringLiteral("u"), password = QStringLiteral("p w");
@@ -274,8 +276,7 @@ private slots:
         TestDatabase target(Engine::PostgreSQL);
         const Server srv = testServer();
         TestContext desk(Engine::SQLite, QStringLiteral("a"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         QCOMPARE(w->height(), TSetDataFm::FileHeight);
         w.click("RadioButton2");
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
@@ -323,8 +324,7 @@ private slots:
         TestDatabase target(Engine::PostgreSQL);
         const Server srv = testServer();
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         testServerFields(desk, w, srv.address, catalogOf(target), srv.user, srv.password, true,
                          shown(srv.address, catalogOf(target), srv.user));
         const QString cs = composed(srv.address, catalogOf(target), srv.user, srv.password);

@@ -68,6 +68,7 @@ struct LetHouse
         addHouse(*c, "101", "待租");
         outcome = Rules::letHouse(*c, request("101", "张三"));
         list.setSql("select * from 出租表");
+        list.open();
     }
 
     TestDatabase db;
@@ -178,28 +179,27 @@ private slots:
         QFETCH(Engine, engine);
         LetHouse f(engine);
         QCOMPARE(f.outcome, LetOutcome::Let);
-        TestDatabase &db = f.db;
-        Connection *c = f.c.get();
-        c->execute(QStringLiteral("insert into 出租表(房号,承租人,押金) values(%1,%2,5)")
-                       .arg(c->dialect().str(u"101"), c->dialect().str(u"张三")));
-        const QStringList tenancies = db.dump("出租表");
-        Query &list = f.list;
-        list.open();
-        for (list.first(); !list.eof() && list.text(u"押金") != u"800.5"; list.next()) {
+        f.c->execute(QStringLiteral("insert into 出租表(房号,承租人,押金) values(%1,%2,5)")
+                         .arg(f.c->dialect().str(u"101"), f.c->dialect().str(u"张三")));
+        const QStringList tenancies = f.db.dump("出租表");
+        f.list.close();
+        f.list.open(); // with the second tenancy
+        for (f.list.first(); !f.list.eof() && f.list.text(u"押金") != u"800.5"; f.list.next()) {
         }
-        QVERIFY(!list.eof());
-        Rules::checkOut(*c, list, "qq", QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
-        QCOMPARE(houseState(*c, "101"), QStringLiteral("待租"));
-        const QStringList archived = db.dump("del出租表");
+        QVERIFY(!f.list.eof());
+        Rules::checkOut(*f.c, f.list, "qq", QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
+        QCOMPARE(houseState(*f.c, "101"), QStringLiteral("待租"));
+        const QStringList archived = f.db.dump("del出租表");
         QCOMPARE(archived.size(), 1);
         QVERIFY(tenancies.contains(archived.first()));
         QVERIFY(archived.first().contains("800.5"));
-        const QStringList left = db.dump("出租表");
+        const QStringList left = f.db.dump("出租表");
         QCOMPARE(left.size(), 1);
         QVERIFY(left.first().contains("|5|"));
-        QCOMPARE(db.dump("日志"), QStringList{QStringLiteral(
-                                      "删除出租记录|2024-03-05 09:05:03|qq|房号:101 承租人:张三")});
-        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(f.db.dump("日志"),
+                 QStringList{
+                     QStringLiteral("删除出租记录|2024-03-05 09:05:03|qq|房号:101 承租人:张三")});
+        QCOMPARE(f.list.rowCount(), 1);
     }
 
     void checkOutRefused_data()
@@ -225,16 +225,12 @@ private slots:
         QFETCH(QString, table);
         LetHouse f(engine);
         QCOMPARE(f.outcome, LetOutcome::Let);
-        TestDatabase &db = f.db;
-        Connection *c = f.c.get();
-        Query &list = f.list;
-        list.open();
-        db.refuse(operation, table);
-        const QStringList before = everything(db);
-        QVERIFY_THROWS_EXCEPTION(DbError, Rules::checkOut(*c, list, "qq"));
-        QCOMPARE(everything(db), before);
-        QCOMPARE(list.rowCount(), 1);
-        QCOMPARE(c->transactionDepth(), 0);
+        f.db.refuse(operation, table);
+        const QStringList before = everything(f.db);
+        QVERIFY_THROWS_EXCEPTION(DbError, Rules::checkOut(*f.c, f.list, "qq"));
+        QCOMPARE(everything(f.db), before);
+        QCOMPARE(f.list.rowCount(), 1);
+        QCOMPARE(f.c->transactionDepth(), 0);
     }
 
     void saveRefused_data()
@@ -254,28 +250,24 @@ private slots:
         QFETCH(QString, table);
         LetHouse f(engine);
         QCOMPARE(f.outcome, LetOutcome::Let);
-        TestDatabase &db = f.db;
-        Connection *c = f.c.get();
-        Query &list = f.list;
-        list.open();
-        list.edit();
-        list.setValue(u"承租人", QStringLiteral("张三丰"));
-        db.refuse(table == u"日志" ? "INSERT" : "UPDATE", table);
-        const QStringList before = everything(db);
+        f.list.edit();
+        f.list.setValue(u"承租人", QStringLiteral("张三丰"));
+        f.db.refuse(table == u"日志" ? "INSERT" : "UPDATE", table);
+        const QStringList before = everything(f.db);
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 Rules::saveTenancy(*c, list, "qq", "房号:101 承租人:张三丰"));
-        QCOMPARE(everything(db), before);
-        QCOMPARE(list.state(), Query::State::Edit);
-        QCOMPARE(list.text(u"承租人"), QStringLiteral("张三丰"));
+                                 Rules::saveTenancy(*f.c, f.list, "qq", "房号:101 承租人:张三丰"));
+        QCOMPARE(everything(f.db), before);
+        QCOMPARE(f.list.state(), Query::State::Edit);
+        QCOMPARE(f.list.text(u"承租人"), QStringLiteral("张三丰"));
 
-        c->runNative(engine == Engine::SQLite
-                         ? QStringLiteral("DROP TRIGGER refuse_%1")
-                               .arg(table == u"日志" ? "INSERT" : "UPDATE")
-                         : QStringLiteral("DROP FUNCTION refuse_change() CASCADE"));
-        Rules::saveTenancy(*c, list, "qq", "房号:101 承租人:张三丰");
-        QCOMPARE(list.state(), Query::State::Browse);
-        QVERIFY(db.dump("出租表").first().contains("张三丰"));
-        QCOMPARE(db.dump("日志").size(), 1);
+        f.c->runNative(engine == Engine::SQLite
+                           ? QStringLiteral("DROP TRIGGER refuse_%1")
+                                 .arg(table == u"日志" ? "INSERT" : "UPDATE")
+                           : QStringLiteral("DROP FUNCTION refuse_change() CASCADE"));
+        Rules::saveTenancy(*f.c, f.list, "qq", "房号:101 承租人:张三丰");
+        QCOMPARE(f.list.state(), Query::State::Browse);
+        QVERIFY(f.db.dump("出租表").first().contains("张三丰"));
+        QCOMPARE(f.db.dump("日志").size(), 1);
     }
 };
 

@@ -185,17 +185,15 @@ private slots:
             QSKIP("no PostgreSQL server named by QUENLOR_TEST_PG");
         TwoSessions s;
         QVERIFY(s.pid.isValid());
-        auto &c = s.c;
-        auto &other = s.other;
         s.endFirst();
         try {
-            c->execute("update 系统表 set 提前天数=6");
+            s.c->execute("update 系统表 set 提前天数=6");
             QFAIL("ran on a dead connection");
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(u"连接已断开"), qPrintable(e.message()));
         }
-        QCOMPARE(c->execute("update 系统表 set 提前天数=7"), 1);
-        QSqlQuery days = other->runNative("SELECT * FROM 系统表");
+        QCOMPARE(s.c->execute("update 系统表 set 提前天数=7"), 1);
+        QSqlQuery days = s.other->runNative("SELECT * FROM 系统表");
         QVERIFY(days.next());
         QCOMPARE(days.value(0).toInt(), 7);
     }
@@ -208,37 +206,35 @@ private slots:
             QSKIP("no PostgreSQL server named by QUENLOR_TEST_PG");
         TwoSessions s;
         QVERIFY(s.pid.isValid());
-        auto &c = s.c;
-        auto &other = s.other;
         int failures = 0;
         try {
-            Transaction outer(*c);
-            c->execute("update 系统表 set 提前天数=6");
+            Transaction outer(*s.c);
+            s.c->execute("update 系统表 set 提前天数=6");
             s.endFirst();
             for (const char *later : {"update 系统表 set 提前天数=7",
                                       "insert into 朝向(名称) values('上')", "delete from 朝向"}) {
                 try {
-                    c->execute(QString::fromUtf8(later));
+                    s.c->execute(QString::fromUtf8(later));
                 } catch (const DbError &e) {
                     ++failures;
                     QVERIFY2(e.message().contains(u"断开"), qPrintable(e.message()));
                 }
             }
             // Nor can a nested guard start inside it.
-            QVERIFY_THROWS_EXCEPTION(DbError, Transaction{*c});
-            QCOMPARE(c->transactionDepth(), 1);
+            QVERIFY_THROWS_EXCEPTION(DbError, Transaction{*s.c});
+            QCOMPARE(s.c->transactionDepth(), 1);
             outer.commit();
             QFAIL("the broken transaction committed");
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(u"没有保存"), qPrintable(e.message()));
         }
         QCOMPARE(failures, 3);
-        QCOMPARE(c->transactionDepth(), 0);
-        QCOMPARE(TestDatabase::rowCount(*other, "select * from 系统表 where 提前天数=3"), 1);
-        QCOMPARE(TestDatabase::rowCount(*other, "select * from 朝向"), 9);
+        QCOMPARE(s.c->transactionDepth(), 0);
+        QCOMPARE(TestDatabase::rowCount(*s.other, "select * from 系统表 where 提前天数=3"), 1);
+        QCOMPARE(TestDatabase::rowCount(*s.other, "select * from 朝向"), 9);
         // After the guard, the connection comes back.
-        QCOMPARE(c->execute("update 系统表 set 提前天数=9"), 1);
-        QCOMPARE(TestDatabase::rowCount(*other, "select * from 系统表 where 提前天数=9"), 1);
+        QCOMPARE(s.c->execute("update 系统表 set 提前天数=9"), 1);
+        QCOMPARE(TestDatabase::rowCount(*s.other, "select * from 系统表 where 提前天数=9"), 1);
     }
 
     // A refused COMMIT (a deferred check) ends the transaction: nothing of it stays pending, the
