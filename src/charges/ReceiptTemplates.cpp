@@ -6,7 +6,10 @@
 #include "ReportPainter.h"
 
 #include <QHash>
+#include <array>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 using Report::Band;
 using Report::BandType;
@@ -46,13 +49,47 @@ QList<View> views(std::initializer_list<Row> rows, const FontSpec &font)
     return list;
 }
 
-Report::Template receipt(double bandTop, QList<View> title, QList<View> cells)
+// Where the two payment receipts differ: the title, the date, and the grid of framed cells below
+// them (three columns of 24-point rows, the tenant spanning the last two; four meter captions).
+struct ReceiptGrid
 {
+    double bandTop;
+    Row title, date;
+    double left, top;
+    double widths[3];
+    const char *meters[4]; // last power, power, last water, water
+};
+
+Report::Template receipt(const ReceiptGrid &g)
+{
+    const double x[3] = {g.left, g.left + g.widths[0], g.left + g.widths[0] + g.widths[1]};
+    const double w[3] = {g.widths[0], g.widths[1], g.widths[2]};
+    // Row by row, column by column: view name and design text.
+    const std::pair<const char *, const char *> cells[6][3] = {
+        {{"Memo4", "房号:"}, {"Memo2", "承租人:"}, {nullptr, nullptr}},
+        {{"Memo3", "项目:  "}, {"Memo8", "有效期"}, {"Memo5", "房租 "}},
+        {{"Memo6", g.meters[0]}, {"Memo9", g.meters[1]}, {"Memo10", "电费"}},
+        {{"Memo18", g.meters[2]}, {"Memo19", g.meters[3]}, {"Memo11", "水费 "}},
+        {{"Memo15", "供暖费"}, {"Memo16", "卫生费"}, {"Memo12", "其他费"}},
+        {{"Memo17", "停车费"}, {"Memo7", "合计: "}, {"Memo13", "收款人:  "}}};
+    QList<View> grid;
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const auto [name, text] = cells[r][c];
+            if (!name)
+                continue;
+            const bool spans = c == 1 && !cells[r][2].first;
+            grid += views({{name, x[c], g.top + 24 * r, spans ? w[1] + w[2] : w[c], 24, 15, text}},
+                          FontSpec{Song, 12, false, false});
+        }
+    }
     Report::Template t;
+    t.name = QStringLiteral("收据");
     t.printerName = QStringLiteral("EPSON ME 200");
     t.bands = {
-        {QStringLiteral("MasterData1"), BandType::MasterData, bandTop, 195, QStringLiteral("1")}};
-    t.views = title + cells;
+        {QStringLiteral("MasterData1"), BandType::MasterData, g.bandTop, 195, QStringLiteral("1")}};
+    t.views = views({g.title}, FontSpec{Song, 26, true, true}) +
+              views({g.date}, FontSpec{Song, 11, false, false}) + grid;
     return t;
 }
 
@@ -94,66 +131,55 @@ QString dateOf(const QVariant &v)
     return v.metaType().id() == QMetaType::QString ? v.toString() : dateText(v.toDate());
 }
 
+// The payment receipts' filled cells, in one order for both: view and the caption printed before
+// the value. The period's caption is each receipt's own, so its value carries it.
+constexpr std::pair<const char *, const char *> ReceiptCells[] = {
+    {"Memo14", "日期:"},   {"Memo4", "房号:"},      {"Memo2", "承租人:"},    {"Memo3", "项目:"},
+    {"Memo8", ""},         {"Memo5", "房租:"},      {"Memo6", "上次电数:"},  {"Memo9", "本次电数:"},
+    {"Memo10", "电费:"},   {"Memo18", "上次水数:"}, {"Memo19", "本次水数:"}, {"Memo11", "水费:"},
+    {"Memo15", "供暖费:"}, {"Memo16", "卫生费:"},   {"Memo12", "其他费:"},   {"Memo17", "停车费:"},
+    {"Memo7", "合计:"},    {"Memo13", "收款人:"}};
+constexpr size_t CellCount = std::size(ReceiptCells);
+// A value per cell; an empty one leaves the cell's design text.
+using CellValues = std::array<std::optional<QString>, CellCount>;
+
+Report::Layout receiptLayout(const Report::Template &t, const CellValues &values,
+                             Report::Context context = {})
+{
+    QHash<QString, QString> texts;
+    for (size_t i = 0; i < CellCount; ++i) {
+        if (values[i])
+            texts.insert(QString::fromUtf8(ReceiptCells[i].first),
+                         QString::fromUtf8(ReceiptCells[i].second) + *values[i]);
+    }
+    context.fill = fillFrom(std::move(texts));
+    return Report::layout(t, context);
+}
+
 } // namespace
 
 namespace Receipts {
 
 Report::Template jiaoFeiReceipt()
 {
-    const FontSpec body{Song, 12, false, false};
-    Report::Template t = receipt(
-        28,
-        views({{"Memo1", 280, 30, 136, 36, 0, "收  据"}}, FontSpec{Song, 26, true, true}) +
-            views({{"Memo14", 488, 44, 212, 20, 0, "日期"}}, FontSpec{Song, 11, false, false}),
-        views({{"Memo4", 22, 72, 186, 24, 15, "房号:"},
-               {"Memo2", 208, 72, 505, 24, 15, "承租人:"},
-               {"Memo3", 22, 96, 186, 24, 15, "项目:  "},
-               {"Memo8", 208, 96, 297, 24, 15, "有效期"},
-               {"Memo5", 505, 96, 208, 24, 15, "房租 "},
-               {"Memo6", 22, 120, 186, 24, 15, "上电数"},
-               {"Memo9", 208, 120, 297, 24, 15, "本电数  "},
-               {"Memo10", 505, 120, 208, 24, 15, "电费"},
-               {"Memo18", 22, 144, 186, 24, 15, "上水数"},
-               {"Memo19", 208, 144, 297, 24, 15, "本水数"},
-               {"Memo11", 505, 144, 208, 24, 15, "水费 "},
-               {"Memo15", 22, 168, 186, 24, 15, "供暖费"},
-               {"Memo16", 208, 168, 297, 24, 15, "卫生费"},
-               {"Memo12", 505, 168, 208, 24, 15, "其他费"},
-               {"Memo17", 22, 192, 186, 24, 15, "停车费"},
-               {"Memo7", 208, 192, 297, 24, 15, "合计: "},
-               {"Memo13", 505, 192, 208, 24, 15, "收款人:  "}},
-              body));
-    t.name = QStringLiteral("收据");
-    return t;
+    return receipt({28,
+                    {"Memo1", 280, 30, 136, 36, 0, "收  据"},
+                    {"Memo14", 488, 44, 212, 20, 0, "日期"},
+                    22,
+                    72,
+                    {186, 297, 208},
+                    {"上电数", "本电数  ", "上水数", "本水数"}});
 }
 
 Report::Template chargeReceipt()
 {
-    const FontSpec body{Song, 12, false, false};
-    Report::Template t = receipt(
-        16,
-        views({{"Memo1", 280, 18, 172, 36, 0, "$收__据$"}}, FontSpec{Song, 26, true, true}) +
-            views({{"Memo14", 492, 32, 212, 20, 0, "日期"}}, FontSpec{Song, 11, false, false}),
-        views({{"Memo4", 26, 60, 218, 24, 15, "房号:"},
-               {"Memo2", 244, 60, 473, 24, 15, "承租人:"},
-               {"Memo3", 26, 84, 218, 24, 15, "项目:  "},
-               {"Memo8", 244, 84, 265, 24, 15, "有效期"},
-               {"Memo5", 509, 84, 208, 24, 15, "房租 "},
-               {"Memo6", 26, 108, 218, 24, 15, "上次电数"},
-               {"Memo9", 244, 108, 265, 24, 15, "本次电数  "},
-               {"Memo10", 509, 108, 208, 24, 15, "电费"},
-               {"Memo18", 26, 132, 218, 24, 15, "上次水数"},
-               {"Memo19", 244, 132, 265, 24, 15, "本次水数"},
-               {"Memo11", 509, 132, 208, 24, 15, "水费 "},
-               {"Memo15", 26, 156, 218, 24, 15, "供暖费"},
-               {"Memo16", 244, 156, 265, 24, 15, "卫生费"},
-               {"Memo12", 509, 156, 208, 24, 15, "其他费"},
-               {"Memo17", 26, 180, 218, 24, 15, "停车费"},
-               {"Memo7", 244, 180, 265, 24, 15, "合计: "},
-               {"Memo13", 509, 180, 208, 24, 15, "收款人:  "}},
-              body));
-    t.name = QStringLiteral("收据");
-    return t;
+    return receipt({16,
+                    {"Memo1", 280, 18, 172, 36, 0, "$收__据$"},
+                    {"Memo14", 492, 32, 212, 20, 0, "日期"},
+                    26,
+                    60,
+                    {218, 265, 208},
+                    {"上次电数", "本次电数  ", "上次水数", "本次水数"}});
 }
 
 Report::Template chargeList()
@@ -199,90 +225,67 @@ Report::Template chargeList()
 Report::Layout jiaoFeiReceiptLayout(const ReceiptFields &f, const QString &user,
                                     const QDateTime &now)
 {
-    const QHash<QString, QString> texts{
-        {QStringLiteral("Memo14"),
-         QStringLiteral("日期:") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
-        {QStringLiteral("Memo4"), QStringLiteral("房号:") + f.houseNo},
-        {QStringLiteral("Memo2"), QStringLiteral("承租人:") + f.tenant.trimmed()},
-        {QStringLiteral("Memo3"), QStringLiteral("项目:") + f.item.trimmed()},
-        {QStringLiteral("Memo8"),
-         QStringLiteral("起期: ") + dateText(f.from) + QStringLiteral("止期: ") + dateText(f.to)},
-        {QStringLiteral("Memo5"), QStringLiteral("房租:") + f.rent.trimmed()},
-        {QStringLiteral("Memo6"), QStringLiteral("上次电数:") + f.lastPower.trimmed()},
-        {QStringLiteral("Memo9"), QStringLiteral("本次电数:") + f.power},
-        {QStringLiteral("Memo10"), QStringLiteral("电费:") + f.powerFee},
-        {QStringLiteral("Memo18"), QStringLiteral("上次水数:") + f.lastWater.trimmed()},
-        {QStringLiteral("Memo19"), QStringLiteral("本次水数:") + f.water.trimmed()},
-        {QStringLiteral("Memo11"), QStringLiteral("水费:") + f.waterFee},
-        {QStringLiteral("Memo15"), QStringLiteral("供暖费:") + f.heating.trimmed()},
-        {QStringLiteral("Memo16"), QStringLiteral("卫生费:") + f.sanitation.trimmed()},
-        {QStringLiteral("Memo12"), QStringLiteral("其他费:") + f.other},
-        {QStringLiteral("Memo17"), QStringLiteral("停车费:") + f.parking.trimmed()},
-        {QStringLiteral("Memo7"), QStringLiteral("合计:") + f.total.trimmed()},
-        {QStringLiteral("Memo13"), QStringLiteral("收款人:") + user}};
     Report::Context context;
-    context.fill = fillFrom(texts);
     context.now = now;
-    return Report::layout(jiaoFeiReceipt(), context);
+    return receiptLayout(
+        jiaoFeiReceipt(),
+        {now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), f.houseNo, f.tenant.trimmed(),
+         f.item.trimmed(),
+         QStringLiteral("起期: ") + dateText(f.from) + QStringLiteral("止期: ") + dateText(f.to),
+         f.rent.trimmed(), f.lastPower.trimmed(), f.power, f.powerFee, f.lastWater.trimmed(),
+         f.water.trimmed(), f.waterFee, f.heating.trimmed(), f.sanitation.trimmed(), f.other,
+         f.parking.trimmed(), f.total.trimmed(), user},
+        context);
 }
 
 Report::Layout chargeReceiptLayout(const Query &q)
 {
-    const QVariant houseNo = q.value(QStringLiteral("房号"));
-    if (houseNo.isNull())
+    if (q.value(QStringLiteral("房号")).isNull())
         throw Report::Error(QStringLiteral("当前收费记录没有房号,不能打印收据。"));
 
     enum Kind
     {
+        Plain,
         Text,
         Date,
+        Period,
         Amount,
         Whole
     };
-    struct Column
-    {
-        const char *view;
-        const char *prefix;
-        const char *column;
-        Kind kind;
-    };
-    static const Column columns[] = {
-        {"Memo14", "日期:", "交费日期", Date},      {"Memo2", "承租人:", "承租人", Text},
-        {"Memo3", "项目:", "项目", Text},           {"Memo8", "zDate: ", "zDate", Date},
-        {"Memo5", "房租:", "房租", Amount},         {"Memo6", "上次电数:", "上次电数", Whole},
-        {"Memo9", "本次电数:", "本次电数", Whole},  {"Memo10", "电费:", "电费", Amount},
-        {"Memo18", "上次水数:", "上次水数", Whole}, {"Memo19", "本次水数:", "本次水数", Whole},
-        {"Memo11", "水费:", "水费", Amount},        {"Memo15", "供暖费:", "供暖费", Amount},
-        {"Memo16", "卫生费:", "卫生费", Amount},    {"Memo12", "其他费:", "其他费", Amount},
-        {"Memo17", "停车费:", "停车费", Amount},    {"Memo7", "合计:", "合计", Amount},
-        {"Memo13", "收款人:", "登记人", Text}};
-
-    QHash<QString, QString> texts{
-        {QStringLiteral("Memo4"), QStringLiteral("房号:") + houseNo.toString()}};
-    for (const Column &c : columns) {
-        const QVariant v = q.value(QString::fromUtf8(c.column));
+    // The 收费表 column behind each receipt cell, in the cells' order.
+    static const std::pair<const char *, Kind> columns[CellCount] = {
+        {"交费日期", Date}, {"房号", Plain},     {"承租人", Text},    {"项目", Text},
+        {"zDate", Period},  {"房租", Amount},    {"上次电数", Whole}, {"本次电数", Whole},
+        {"电费", Amount},   {"上次水数", Whole}, {"本次水数", Whole}, {"水费", Amount},
+        {"供暖费", Amount}, {"卫生费", Amount},  {"其他费", Amount},  {"停车费", Amount},
+        {"合计", Amount},   {"登记人", Text}};
+    CellValues values;
+    for (size_t i = 0; i < CellCount; ++i) {
+        const QVariant v = q.value(QString::fromUtf8(columns[i].first));
         if (v.isNull())
             continue; // prints the design text
-        QString value;
-        switch (c.kind) {
+        switch (columns[i].second) {
+        case Plain:
+            values[i] = v.toString();
+            break;
         case Text:
-            value = Query::displayText(v);
+            values[i] = Query::displayText(v);
             break;
         case Date:
-            value = dateOf(v);
+            values[i] = dateOf(v);
+            break;
+        case Period:
+            values[i] = QStringLiteral("zDate: ") + dateOf(v);
             break;
         case Amount:
-            value = amountText(v);
+            values[i] = amountText(v);
             break;
         case Whole:
-            value = wholeText(v);
+            values[i] = wholeText(v);
             break;
         }
-        texts.insert(QString::fromUtf8(c.view), QString::fromUtf8(c.prefix) + value);
     }
-    Report::Context context;
-    context.fill = fillFrom(texts);
-    return Report::layout(chargeReceipt(), context);
+    return receiptLayout(chargeReceipt(), values);
 }
 
 Report::Layout chargeListLayout(const Query &q, const QDateTime &now)

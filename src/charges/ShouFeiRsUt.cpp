@@ -7,6 +7,7 @@
 #include "Money.h"
 #include "Query.h"
 #include "ReceiptTemplates.h"
+#include "SearchPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,7 +61,6 @@ TShouFeiRsFm::TShouFeiRsFm(AppContext &ctx, QWidget *parent)
     m_value = new QLineEdit(group);
     m_value->setObjectName(QStringLiteral("Edit1"));
     m_value->setMinimumWidth(140);
-    m_value->installEventFilter(this);
     m_byDate = new QCheckBox(QStringLiteral("交费日期"), group);
     m_byDate->setObjectName(QStringLiteral("CheckBox1"));
     m_from = datePicker(group, "DateTimePicker1");
@@ -98,7 +98,7 @@ TShouFeiRsFm::TShouFeiRsFm(AppContext &ctx, QWidget *parent)
         b->setAutoDefault(false);
         b->setMinimumHeight(28);
     }
-    m_search = buttons.first();
+    SearchPanel::searchOnEnter(m_value, buttons.first());
     buttonRow->addStretch(1);
     rows->addLayout(searchRow);
     rows->addLayout(buttonRow);
@@ -133,20 +133,8 @@ TShouFeiRsFm::TShouFeiRsFm(AppContext &ctx, QWidget *parent)
                                 {"供暖费", "", 70},
                                 {"卫生费", "", 70}});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(group);
-    layout->addWidget(m_grid, 1);
+    SearchPanel::stackAbove(this, group, m_grid);
     resize(989, 685);
-}
-
-bool TShouFeiRsFm::eventFilter(QObject *watched, QEvent *event)
-{
-    // Any key typed into the value makes Enter run the search.
-    if (watched == m_value && event->type() == QEvent::KeyPress)
-        m_search->setDefault(true);
-    return TaskWindow::eventFilter(watched, event);
 }
 
 void TShouFeiRsFm::FormShow()

@@ -9,7 +9,6 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 class Query;
 
 // 收费记录管理: the charges, paid and unpaid, searched by status, one column and a range of
@@ -49,9 +48,6 @@ public:
     void Button7Click(); // 交费
     void Button8Click(); // 导入Excel
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load(const QString &statement);
     bool hasCurrent() const;
@@ -64,6 +60,5 @@ private:
     QDateEdit *m_from;
     QDateEdit *m_to;
     QComboBox *m_status;
-    QPushButton *m_search;
     ImportOpener m_openImport;
 };

@@ -5,6 +5,7 @@
 #include "HouseAddUt.h"
 #include "HouseEditUt.h"
 #include "Query.h"
+#include "SearchPanel.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,11 +73,7 @@ THouseManageFm::THouseManageFm(AppContext &ctx, QWidget *parent)
                                 {"备注", "", 81, K::Memo},
                                 {"状态", "", 58}});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(m_grid, 1);
+    SearchPanel::stackAbove(this, panel, m_grid);
     resize(900, 600);
 }
 

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "ExportToExcel.h"
 #include "Query.h"
+#include "SearchPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,11 +120,7 @@ TRefundSearchFm::TRefundSearchFm(AppContext &ctx, QWidget *parent)
     // The list deletes a refund row itself; a deposit it lowered stays as it is.
     m_grid->setDeleteEnabled(true);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(m_grid, 1);
+    SearchPanel::stackAbove(this, panel, m_grid);
     resize(900, 600);
 }
 

@@ -7,6 +7,7 @@
 #include "JiaoFeiUt.h"
 #include "Query.h"
 #include "RentRsEditUt.h"
+#include "SearchPanel.h"
 #include "Tenancy.h"
 
 #include <QComboBox>
@@ -59,7 +60,6 @@ TRentRsFm::TRentRsFm(AppContext &ctx, QWidget *parent)
     m_text = new QLineEdit(panel);
     m_text->setObjectName(QStringLiteral("Edit1"));
     m_text->setMinimumWidth(160);
-    m_text->installEventFilter(this);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(caption);
     searchRow->addWidget(m_column);
@@ -79,7 +79,7 @@ TRentRsFm::TRentRsFm(AppContext &ctx, QWidget *parent)
         b->setAutoDefault(false);
         b->setMinimumHeight(30);
     }
-    m_search = buttons.first();
+    SearchPanel::searchOnEnter(m_text, buttons.first());
     buttonRow->addStretch(1);
     top->addLayout(searchRow, 0, 0);
     top->addLayout(buttonRow, 1, 0);
@@ -103,20 +103,8 @@ TRentRsFm::TRentRsFm(AppContext &ctx, QWidget *parent)
                                 {"合同结束日期", "", 110, K::Date},
                                 {"最新交费日期", "", 105, K::Date}});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(panel);
-    layout->addWidget(m_grid, 1);
+    SearchPanel::stackAbove(this, panel, m_grid);
     resize(1000, 600);
-}
-
-bool TRentRsFm::eventFilter(QObject *watched, QEvent *event)
-{
-    // Any key typed into the search text makes Enter run the search.
-    if (watched == m_text && event->type() == QEvent::KeyPress)
-        m_search->setDefault(true);
-    return TaskWindow::eventFilter(watched, event);
 }
 
 void TRentRsFm::FormShow()

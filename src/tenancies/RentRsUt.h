@@ -5,7 +5,6 @@
 class DataGrid;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class Query;
 
 // 出租管理: the current tenancies, searched by a column, or those due for renewal; from the
@@ -32,9 +31,6 @@ public:
     void Button6Click(); // 删除 (check-out)
     void Button7Click(); // 退出
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load(const QString &statement);
 
@@ -42,5 +38,4 @@ private:
     DataGrid *m_grid;
     QComboBox *m_column;
     QLineEdit *m_text;
-    QPushButton *m_search;
 };

@@ -69,6 +69,35 @@ class TestSetData : public QObject
         }
     }
 
+    // Types the four fields and clicks 测试, which shows the string tried (the password masked;
+    // any text when shownText is null), then "连接成功!" or 连接失败 with the engine's reason.
+    static void testServerFields(TestContext &desk, const Shown<TSetDataFm> &w,
+                                 const QString &server, const QString &database,
+                                 const QString &user, const QString &password, bool reached,
+                                 const QString &shownText = QString())
+    {
+        fill(w, server, database, user, password);
+        if (shownText.isNull())
+            desk.prompts.expectMessage();
+        else
+            desk.prompts.expectMessage(shownText);
+        if (reached)
+            desk.prompts.expectMessage(QStringLiteral("连接成功!"));
+        else
+            desk.prompts.expectMessage(); // 连接失败, then the engine's reason
+        w.click("Button2");
+        QVERIFY(desk.prompts.verify());
+        if (!reached)
+            QVERIFY(desk.prompts.messages().last().startsWith(QStringLiteral("连接失败\n")));
+    }
+
+    // The window over the de.ini an installation leaves.
+    static TSetDataFm *installed(TestContext &desk)
+    {
+        desk.writeIni(installedIni());
+        return new TSetDataFm(desk.ctx);
+    }
+
     static void expectHiddenNotFreed(const Shown<TSetDataFm> &w)
     {
         QTest::qWait(0);
@@ -123,8 +152,7 @@ private slots:
         QFETCH(bool, groupVisible);
         QFETCH(bool, groupEnabled);
         TestContext desk(Engine::SQLite, dbKind);
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         QCOMPARE(w->windowTitle(), QStringLiteral("数据库设置"));
         QVERIFY(!w->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -163,8 +191,7 @@ private slots:
     void fileSavedAtOnce()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("a"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         desk.prompts.expectMessage(restartMessage);
         w.click("Button1");
         QVERIFY(desk.prompts.verify());
@@ -183,14 +210,9 @@ private slots:
     void fieldsTrimmedOnSave()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
-        fill(w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "), QString(),
-             QStringLiteral(" p w "));
-        desk.prompts.expectMessage();
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
+        Shown w(installed(desk));
+        testServerFields(desk, w, QStringLiteral("  127.0.0.1:1  "), QStringLiteral(" rent "),
+                         QString(), QStringLiteral(" p w "), false);
         w.click("RadioButton1");
         desk.prompts.expectMessage(restartMessage);
         w.click("Button1");
@@ -209,8 +231,7 @@ private slots:
     void exitAndCloseWriteNothing()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("a"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         w.click("RadioButton2");
         fill(w, QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w"));
         desk.prompts.expectMessage(restartMessage);
@@ -231,19 +252,13 @@ private slots:
     void testFails()
     {
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         // Port 1 on loopback refuses at once.
-        fill(w, QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"), QStringLiteral("u"),
-             QStringLiteral("p w"));
-        const QString cs = composed(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"),
-                                    QStringLiteral("u"), QStringLiteral("p w"));
-        desk.prompts.expectMessage(
-            shown(QStringLiteral(" 127.0.0.1:1 "), QStringLiteral("house"), QStringLiteral("u")));
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
-        QVERIFY(desk.prompts.verify());
+        const QString server = QStringLiteral(" 127.0.0.1:1 "), database = QStringLiteral("house"),
+                      user = QStringLiteral("u"), password = QStringLiteral("p w");
+        testServerFields(desk, w, server, database, user, password, false,
+                         shown(server, database, user));
+        const QString cs = composed(server, database, user, password);
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
         QVERIFY(!w->isTestConnectionOpen());
         QCOMPARE(w->testConnectionString(), cs);
@@ -261,19 +276,15 @@ private slots:
         TestDatabase target(Engine::PostgreSQL);
         const Server srv = testServer();
         TestContext desk(Engine::SQLite, QStringLiteral("a"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
+        Shown w(installed(desk));
         QCOMPARE(w->height(), TSetDataFm::FileHeight);
         w.click("RadioButton2");
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
         // Blanks around the server name reach the test, not de.ini.
         const QString typedServer = u' ' + srv.address + u' ';
-        fill(w, typedServer, catalogOf(target), srv.user, srv.password);
+        testServerFields(desk, w, typedServer, catalogOf(target), srv.user, srv.password, true,
+                         shown(typedServer, catalogOf(target), srv.user));
         const QString cs = composed(typedServer, catalogOf(target), srv.user, srv.password);
-        desk.prompts.expectMessage(shown(typedServer, catalogOf(target), srv.user));
-        desk.prompts.expectMessage(QStringLiteral("连接成功!"));
-        w.click("Button2");
-        QVERIFY(desk.prompts.verify());
         QVERIFY(w.child<QPushButton>("Button1")->isEnabled());
         QVERIFY(w->isTestConnectionOpen());
         // The program's own connection is not switched.
@@ -313,14 +324,10 @@ private slots:
         TestDatabase target(Engine::PostgreSQL);
         const Server srv = testServer();
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
-        desk.writeIni(installedIni());
-        Shown w(new TSetDataFm(desk.ctx));
-        fill(w, srv.address, catalogOf(target), srv.user, srv.password);
+        Shown w(installed(desk));
+        testServerFields(desk, w, srv.address, catalogOf(target), srv.user, srv.password, true,
+                         shown(srv.address, catalogOf(target), srv.user));
         const QString cs = composed(srv.address, catalogOf(target), srv.user, srv.password);
-        desk.prompts.expectMessage(shown(srv.address, catalogOf(target), srv.user));
-        desk.prompts.expectMessage(QStringLiteral("连接成功!"));
-        w.click("Button2");
-        QVERIFY(desk.prompts.verify());
 
         w->close();
         w->show();
@@ -386,12 +393,8 @@ private slots:
         QFETCH(QString, expected);
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
         Shown w(new TSetDataFm(desk.ctx));
-        fill(w, QStringLiteral("127.0.0.1:1"), QStringLiteral("house"), user, password);
-        desk.prompts.expectMessage(expected);
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.verify());
-        QVERIFY(desk.prompts.messages().last().startsWith(QStringLiteral("连接失败\n")));
+        testServerFields(desk, w, QStringLiteral("127.0.0.1:1"), QStringLiteral("house"), user,
+                         password, false, expected);
         const ConnectionString cs = ConnectionString::parse(w->testConnectionString());
         QCOMPARE(cs.value(QStringLiteral("Password")), password);
         QCOMPARE(cs.value(QStringLiteral("User ID")), user);
@@ -425,12 +428,8 @@ private slots:
         const Server srv = testServer();
         TestContext desk(Engine::SQLite, QStringLiteral("s"));
         Shown w(new TSetDataFm(desk.ctx));
-        fill(w, srv.address, QStringLiteral("postgres"), srv.user, srv.password + u'x');
-        desk.prompts.expectMessage();
-        desk.prompts.expectMessage(); // 连接失败, then the engine's reason
-        w.click("Button2");
-        QVERIFY(desk.prompts.log().join(u'|').contains(u"message: 连接失败\n"));
-        QVERIFY(desk.prompts.verify());
+        testServerFields(desk, w, srv.address, QStringLiteral("postgres"), srv.user,
+                         srv.password + u'x', false);
         QVERIFY(!w.child<QPushButton>("Button1")->isEnabled());
     }
 

@@ -1,8 +1,8 @@
 #include "DataGrid.h"
+#include "ExportedSheet.h"
 #include "ListWindow.h"
 #include "Query.h"
 #include "SheetData.h"
-#include "SheetReader.h"
 #include "ShouFeiRsUt.h"
 
 #include <QCheckBox>
@@ -144,16 +144,13 @@ private slots:
         click(w, "Button5");
         QVERIFY(t.prompts.verify());
         const QString path = t.prompts.lastOpenedDocument();
-        const SheetData sheet = SheetReader::read(path);
+        const ExportedSheet sheet(path);
         QFile::remove(path);
-        QStringList header;
-        for (int c = 1; c <= sheet.columnCount(); ++c)
-            header << sheet.text(1, c);
-        QCOMPARE(header.size(), Schema::table(u"收费表")->columns.size());
+        QCOMPARE(sheet.header().size(), Schema::table(u"收费表")->columns.size());
         for (const char *hiddenField : {"证件号", "上次水数", "本次水数", "负责人", "停车费"})
-            QVERIFY2(header.contains(QString::fromUtf8(hiddenField)), hiddenField);
-        QCOMPARE(sheet.text(2, header.indexOf("证件号") + 1), QStringLiteral("ID101"));
-        QCOMPARE(sheet.text(2, header.indexOf("上次水数") + 1), QStringLiteral("3"));
+            QVERIFY2(sheet.header().contains(QString::fromUtf8(hiddenField)), hiddenField);
+        QCOMPARE(sheet.text(1, "证件号"), QStringLiteral("ID101"));
+        QCOMPARE(sheet.text(1, "上次水数"), QStringLiteral("3"));
         delete w;
     }
 

@@ -99,6 +99,19 @@ public:
         return q.rowCount();
     }
 
+    // The rows inserted, the query opened and a grid over it with the given columns.
+    DataGrid &grid(const QString &columns, const QList<QStringList> &rows,
+                   const QList<GridColumn> &gridColumns = chargeColumns())
+    {
+        insert(columns, rows);
+        open();
+        m_grid = std::make_unique<DataGrid>();
+        m_grid->setColumns(gridColumns);
+        m_grid->setQuery(m_query.get());
+        return *m_grid;
+    }
+
+    Query &query() { return *m_query; }
     Connection &connection() { return *m_connection; }
     std::unique_ptr<Query> takeQuery() { return std::move(m_query); }
 
@@ -106,6 +119,7 @@ private:
     TestDatabase m_db;
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<Query> m_query;
+    std::unique_ptr<DataGrid> m_grid; // goes before its query
 };
 
 // The texts a column shows, top to bottom.
@@ -231,12 +245,11 @@ private slots:
         QFETCH(QStringList, ascending);
         Fixture f(engine);
         const QString field = chargeColumns().at(column).field;
+        QList<QStringList> rows;
         for (const QString &v : values)
-            f.insert(field, {{v}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+            rows << QStringList{v};
+        DataGrid &grid = f.grid(field, rows);
+        Query &q = f.query();
         show(grid);
         q.moveTo(1);
         const int qc = q.columnIndex(field);
@@ -278,16 +291,12 @@ private slots:
     {
         QFETCH(Engine, engine);
         Fixture f(engine);
-        f.insert("房号,承租人,状态,证件号", {{"101", "张三", "已交费", "1"},
-                                             {"102", "李四", "未交费", "22"},
-                                             {"103", "NULL", "未交费", "333"},
-                                             {"104", "张三", "未交费", "4444"},
-                                             {"105", "", "已交费", "55555"},
-                                             {"106", "王五", "已交费", "666666"}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+        DataGrid &grid = f.grid("房号,承租人,状态,证件号", {{"101", "张三", "已交费", "1"},
+                                                            {"102", "李四", "未交费", "22"},
+                                                            {"103", "NULL", "未交费", "333"},
+                                                            {"104", "张三", "未交费", "4444"},
+                                                            {"105", "", "已交费", "55555"},
+                                                            {"106", "王五", "已交费", "666666"}});
         const QAbstractItemModel *model = grid.view()->model();
 
         QCOMPARE(grid.filterValues(Tenant), QStringList({"(空白)", "李四", "王五", "张三"}));
@@ -341,14 +350,10 @@ private slots:
     {
         QFETCH(Engine, engine);
         Fixture f(engine);
-        f.insert("房号,承租人,状态", {{"101", "张三", "已交费"},
-                                      {"102", "李四", "未交费"},
-                                      {"103", "张三", "未交费"},
-                                      {"104", "王五", "未交费"}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+        DataGrid &grid = f.grid("房号,承租人,状态", {{"101", "张三", "已交费"},
+                                                     {"102", "李四", "未交费"},
+                                                     {"103", "张三", "未交费"},
+                                                     {"104", "王五", "未交费"}});
         show(grid);
 
         FilterPopup *popup = openFilterButton(grid, State);
@@ -419,14 +424,12 @@ private slots:
     {
         QFETCH(Engine, engine);
         Fixture f(engine);
-        f.insert("房号,状态,合计,上次电数", {{"101", "未交费", "0.1", "2000000000"},
-                                             {"102", "未交费", "0.2", "2000000000"},
-                                             {"103", "未交费", "NULL", "7"},
-                                             {"104", "已交费", "1234567.8901", "1"}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+        DataGrid &grid =
+            f.grid("房号,状态,合计,上次电数", {{"101", "未交费", "0.1", "2000000000"},
+                                               {"102", "未交费", "0.2", "2000000000"},
+                                               {"103", "未交费", "NULL", "7"},
+                                               {"104", "已交费", "1234567.8901", "1"}});
+        Query &q = f.query();
         show(grid, 420);
 
         QCOMPARE(grid.footerText(Room), QStringLiteral("4"));
@@ -492,16 +495,13 @@ private slots:
     {
         QFETCH(Engine, engine);
         Fixture f(engine);
-        f.insert("房号,状态,合计", {{"101", "未交费", "30"},
-                                    {"102", "已交费", "10"},
-                                    {"103", "未交费", "50"},
-                                    {"104", "未交费", "20"},
-                                    {"105", "已交费", "40"},
-                                    {"106", "未交费", "60"}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+        DataGrid &grid = f.grid("房号,状态,合计", {{"101", "未交费", "30"},
+                                                   {"102", "已交费", "10"},
+                                                   {"103", "未交费", "50"},
+                                                   {"104", "未交费", "20"},
+                                                   {"105", "已交费", "40"},
+                                                   {"106", "未交费", "60"}});
+        Query &q = f.query();
         show(grid);
         QCOMPARE(selectedQueryRow(grid), 0);
 
@@ -571,14 +571,11 @@ private slots:
     void refusedMove()
     {
         QFETCH(Engine, engine);
-        Fixture f(engine);
-        f.insert("房号,合计", {{"101", "1"}, {"102", "2"}});
-        Query &q = f.open();
         ScriptedPrompts prompts;
-        DataGrid grid;
+        Fixture f(engine);
+        DataGrid &grid = f.grid("房号,合计", {{"101", "1"}, {"102", "2"}});
+        Query &q = f.query();
         grid.setPrompts(&prompts);
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
         show(grid);
         q.edit();
         q.setValue(u"合计", QStringLiteral("5"));
@@ -596,14 +593,12 @@ private slots:
     void deleteRow()
     {
         QFETCH(Engine, engine);
-        Fixture f(engine);
-        f.insert("房号,合计", {{"101", "30"}, {"102", "10"}, {"103", "50"}, {"104", "20"}});
-        Query &q = f.open();
         ScriptedPrompts prompts;
-        DataGrid grid;
+        Fixture f(engine);
+        DataGrid &grid =
+            f.grid("房号,合计", {{"101", "30"}, {"102", "10"}, {"103", "50"}, {"104", "20"}});
+        Query &q = f.query();
         grid.setPrompts(&prompts);
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
         show(grid);
         grid.sortByColumn(Total, Qt::DescendingOrder);
         QCOMPARE(shown(grid, Room), QStringList({"103", "101", "104", "102"}));
@@ -649,11 +644,8 @@ private slots:
     {
         QFETCH(Engine, engine);
         Fixture f(engine);
-        f.insert("房号,承租人,合计", {{"101", "张三", "30"}, {"102", "李四", "10"}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+        DataGrid &grid = f.grid("房号,承租人,合计", {{"101", "张三", "30"}, {"102", "李四", "10"}});
+        Query &q = f.query();
         show(grid);
         grid.sortByColumn(Total);
         QSignalSpy activated(&grid, &DataGrid::rowActivated);
@@ -779,14 +771,12 @@ private slots:
     {
         QFETCH(Engine, engine);
         Fixture f(engine);
-        f.insert("房号,状态,合计",
-                 {{"101", "未交费", "3"}, {"102", "已交费", "1"}, {"103", "未交费", "2"}});
-        Query &q = f.open();
-        DataGrid grid;
         QList<GridColumn> columns = chargeColumns();
         columns[Tenant].visible = false;
-        grid.setColumns(columns);
-        grid.setQuery(&q);
+        DataGrid &grid = f.grid(
+            "房号,状态,合计",
+            {{"101", "未交费", "3"}, {"102", "已交费", "1"}, {"103", "未交费", "2"}}, columns);
+        Query &q = f.query();
         show(grid);
         QHeaderView *header = grid.view()->horizontalHeader();
         header->resizeSection(Total, 150);
@@ -809,12 +799,10 @@ private slots:
     {
         QFETCH(Engine, engine);
         Fixture f(engine);
-        f.insert("房号,状态,合计",
-                 {{"101", "未交费", "3"}, {"102", "已交费", "1"}, {"103", "未交费", "2"}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+        DataGrid &grid =
+            f.grid("房号,状态,合计",
+                   {{"101", "未交费", "3"}, {"102", "已交费", "1"}, {"103", "未交费", "2"}});
+        Query &q = f.query();
         show(grid);
         grid.sortByColumn(Total);
         grid.setFilter(State, {"未交费"});
@@ -862,14 +850,10 @@ private slots:
                                 i % 2 ? "未交费" : "已交费", QString::number(i) + ".5",
                                 "隐藏列的值"};
         }
-        f.insert("房号,承租人,状态,合计,备注", rows);
-        Query &q = f.open();
-        DataGrid grid;
         QList<GridColumn> columns = chargeColumns();
         columns[Note].visible = false;
         columns[Note].heading = "不该打印";
-        grid.setColumns(columns);
-        grid.setQuery(&q);
+        DataGrid &grid = f.grid("房号,承租人,状态,合计,备注", rows, columns);
         grid.setFilter(State, {"未交费"});
         grid.sortByColumn(Room, Qt::DescendingOrder);
         QCOMPARE(grid.listedRowCount(), 75);
@@ -908,11 +892,7 @@ private slots:
         const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
         QVERIFY2(!pdftotext.isEmpty(), "poppler-utils (scripts/packages.txt) is missing");
         Fixture f(engine);
-        f.insert("房号,状态", {{"101", "已交费"}});
-        Query &q = f.open();
-        DataGrid grid;
-        grid.setColumns(chargeColumns());
-        grid.setQuery(&q);
+        DataGrid &grid = f.grid("房号,状态", {{"101", "已交费"}});
         grid.setFilter(State, {"未交费"});
         QTemporaryDir dir;
         const QString pdf = dir.filePath("empty.pdf");

@@ -18,39 +18,42 @@ private slots:
     void missingIniGivesDefaults();
 
 private:
-    void writeIni(const QByteArray &content);
+    // de.ini written with the content, then read.
+    SessionValues readIni(const QByteArray &content);
 
     QTemporaryDir m_dir;
     QString m_path = m_dir.filePath(QStringLiteral("de.ini"));
 };
 
-void TestSessionValues::writeIni(const QByteArray &content)
+SessionValues TestSessionValues::readIni(const QByteArray &content)
 {
     QFile file(m_path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
+        QTest::qFail("de.ini not written", __FILE__, __LINE__);
+    file.close();
+    return SessionValues::fromIni(IniFile(m_path));
 }
 
 void TestSessionValues::readsEveryIniValue()
 {
     // Spelled as users and older versions leave the file: other case, BOM, CRLF, extra keys.
-    writeIni("\xEF\xBB\xBF"
-             "[Part1]\r\n"
-             "SOFTNAME=房屋租赁管理系统\r\n"
-             "Tel=0571-1234,5678\r\n"
-             "company=某某物业有限公司\r\n"
-             "memo=备注;第二句\r\n"
-             "Web=http://example.com/a=b\r\n"
-             "remindyn=2\r\n"
-             "shoufeihouprt=-1\r\n"
-             "ABC=a\r\n"
-             "CSAccess=Provider=SQLite;Data Source=C:\\租赁\\data.db\r\n"
-             "cs=Server=srv;Database=rent\r\n"
-             "curuser=admin\r\n"
-             "[part2]\r\n"
-             "softname=other\r\n");
-
-    const SessionValues values = SessionValues::fromIni(IniFile(m_path));
+    const SessionValues values =
+        readIni("\xEF\xBB\xBF"
+                "[Part1]\r\n"
+                "SOFTNAME=房屋租赁管理系统\r\n"
+                "Tel=0571-1234,5678\r\n"
+                "company=某某物业有限公司\r\n"
+                "memo=备注;第二句\r\n"
+                "Web=http://example.com/a=b\r\n"
+                "remindyn=2\r\n"
+                "shoufeihouprt=-1\r\n"
+                "ABC=a\r\n"
+                "CSAccess=Provider=SQLite;Data Source=C:\\租赁\\data.db\r\n"
+                "cs=Server=srv;Database=rent\r\n"
+                "curuser=admin\r\n"
+                "[part2]\r\n"
+                "softname=other\r\n");
     QCOMPARE(values.softName, QString::fromUtf8("房屋租赁管理系统"));
     QCOMPARE(values.tel, QStringLiteral("0571-1234,5678"));
     QCOMPARE(values.company, QString::fromUtf8("某某物业有限公司"));
@@ -90,8 +93,7 @@ void TestSessionValues::booleans()
     QFETCH(bool, remindYN);
     QFETCH(bool, shouFeiHouPrt);
 
-    writeIni("[part1]\n" + lines);
-    const SessionValues values = SessionValues::fromIni(IniFile(m_path));
+    const SessionValues values = readIni("[part1]\n" + lines);
     QCOMPARE(values.remindYN, remindYN);
     QCOMPARE(values.shouFeiHouPrt, shouFeiHouPrt);
 }
@@ -134,8 +136,8 @@ void TestSessionValues::connection()
     QFETCH(QString, connStr);
 
     // A decoy section first: only part1 counts.
-    writeIni("[part0]\nabc=s\ncs=wrong\ncsaccess=wrong\n[part1]\n" + lines);
-    const SessionValues values = SessionValues::fromIni(IniFile(m_path));
+    const SessionValues values =
+        readIni("[part0]\nabc=s\ncs=wrong\ncsaccess=wrong\n[part1]\n" + lines);
     QCOMPARE(values.dbKind, dbKind);
     QCOMPARE(values.connStr, connStr);
 }

@@ -26,22 +26,23 @@ class TestHouseEdit : public QObject
         d.reg = new THouseManageFm(t.ctx);
         t.ctx.windows.add(d.reg);
         d.reg->show();
-        Query *q = d.reg->query();
+        d.edit = openEdit(t, d.reg, houseNo);
+        return d;
+    }
+    static THouseEditFm *openEdit(TestContext &t, THouseManageFm *reg, const QString &houseNo)
+    {
+        Query *q = reg->query();
         for (int row = 0; row < q->rowCount(); ++row) {
             if (Query::displayText(q->value(row, q->columnIndex(u"房号"))) == houseNo)
                 q->moveTo(row);
         }
         t.prompts.expectExec("THouseEditFm");
-        child<QAbstractButton>(d.reg, "Button2")->click();
-        d.edit = qobject_cast<THouseEditFm *>(t.prompts.lastExec());
-        return d;
+        child<QAbstractButton>(reg, "Button2")->click();
+        return qobject_cast<THouseEditFm *>(t.prompts.lastExec());
     }
     static void retype(QWidget *w, const char *name, const QString &text)
     {
-        auto *e = child<QLineEdit>(w, name);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        typeIn(e, text);
+        ListWindow::retype(child<QLineEdit>(w, name), text);
     }
     static void retypeMemo(QWidget *w, const char *name, const QString &text)
     {
@@ -134,19 +135,7 @@ private slots:
         child<QAbstractButton>(d.edit, "Button1")->click();
         QCOMPARE(t.house("101").value("状态"), QStringLiteral("待租"));
 
-        d = [&] {
-            Desk again;
-            again.reg = d.reg;
-            Query *q = d.reg->query();
-            for (int row = 0; row < q->rowCount(); ++row) {
-                if (Query::displayText(q->value(row, q->columnIndex(u"房号"))) == "102")
-                    q->moveTo(row);
-            }
-            t.prompts.expectExec("THouseEditFm");
-            child<QAbstractButton>(d.reg, "Button2")->click();
-            again.edit = qobject_cast<THouseEditFm *>(t.prompts.lastExec());
-            return again;
-        }();
+        d.edit = openEdit(t, d.reg, "102");
         QVERIFY(d.edit);
         QCOMPARE(child<QComboBox>(d.edit, "DBComboBox3")->currentText(), QString());
         child<QAbstractButton>(d.edit, "Button1")->click();
@@ -156,38 +145,35 @@ private slots:
         delete d.reg;
     }
 
-    // 关闭 gives the edit up: the register's row shows the stored values again, nothing logged.
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("关闭") << "button";
+        QTest::newRow("the frame") << "frame";
+        QTest::newRow("Esc") << "esc";
+    }
+    // 关闭, the frame and Esc give the edit up: the register's row shows the stored values
+    // again, nothing stored, nothing logged.
     void cancel()
     {
+        QFETCH(QString, way);
         TestContext t(Engine::SQLite);
         t.addHouse("101", "待租");
         Desk d = open(t, "101");
         retype(d.edit, "DBEdit1", "999");
         retype(d.edit, "DBEdit2", "5");
         QPointer<THouseEditFm> guard(d.edit);
-        child<QAbstractButton>(d.edit, "Button2")->click();
+        if (way == u"button")
+            child<QAbstractButton>(d.edit, "Button2")->click();
+        else if (way == u"frame")
+            d.edit->close();
+        else
+            QTest::keyClick(child<QLineEdit>(d.edit, "DBEdit1"), Qt::Key_Escape);
         QTRY_VERIFY(!guard);
         QCOMPARE(d.reg->query()->state(), Query::State::Browse);
         QCOMPARE(d.reg->query()->text(u"房号"), QStringLiteral("101"));
         QCOMPARE(t.house("101").value("电数"), QStringLiteral("0"));
         QCOMPARE(t.rowCount("select * from 日志"), 0);
-        // The frame gives it up as well.
-        d = open(t, "101");
-        retype(d.edit, "DBEdit1", "888");
-        guard = d.edit;
-        d.edit->close();
-        QTRY_VERIFY(!guard);
-        QCOMPARE(d.reg->query()->state(), Query::State::Browse);
-        QCOMPARE(d.reg->query()->text(u"房号"), QStringLiteral("101"));
-        QCOMPARE(t.rowCount("select * from 日志"), 0);
-        // And so does Esc.
-        d = open(t, "101");
-        retype(d.edit, "DBEdit1", "777");
-        guard = d.edit;
-        QTest::keyClick(child<QLineEdit>(d.edit, "DBEdit1"), Qt::Key_Escape);
-        QTRY_VERIFY(!guard);
-        QCOMPARE(d.reg->query()->state(), Query::State::Browse);
-        QCOMPARE(d.reg->query()->text(u"房号"), QStringLiteral("101"));
         QVERIFY(t.prompts.verify());
         delete d.reg;
     }

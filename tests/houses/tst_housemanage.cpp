@@ -1,8 +1,8 @@
 #include "DataGrid.h"
+#include "ExportedSheet.h"
 #include "HouseEditUt.h"
 #include "HouseManageUt.h"
 #include "ListWindow.h"
-#include "SheetReader.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -228,11 +228,8 @@ private slots:
         QVERIFY(t.prompts.verify());
         const QString path = t.prompts.lastOpenedDocument();
         QVERIFY(path.startsWith(m_home.path()));
-        const SheetData sheet = SheetReader::read(path);
-        QCOMPARE(sheet.rowCount(), 3);
-        QStringList header, numbers;
-        for (int c = 1; c <= sheet.columnCount(); ++c)
-            header << sheet.text(1, c);
+        const ExportedSheet sheet(path);
+        QCOMPARE(sheet.rowCount(), 2);
         Query table(*t.connection);
         table.setSql(QStringLiteral("select * from 房屋表"));
         table.open();
@@ -240,12 +237,8 @@ private slots:
         for (int c = 0; c < table.columnCount(); ++c)
             tableColumns << table.columnName(c);
         QCOMPARE(tableColumns.size(), 11);
-        QCOMPARE(header, tableColumns);
-        const int houseColumn = int(header.indexOf("房号")) + 1;
-        for (int r = 2; r <= sheet.rowCount(); ++r)
-            numbers << sheet.text(r, houseColumn);
-        numbers.sort();
-        QCOMPARE(numbers, (QStringList{"101", "104"}));
+        QCOMPARE(sheet.header(), tableColumns);
+        QCOMPARE(sorted(sheet.column("房号")), (QStringList{"101", "104"}));
         QFile::remove(path);
         delete w;
     }
@@ -273,13 +266,7 @@ private slots:
         click(w, "Button4");
         QVERIFY(t.prompts.verify());
         const QString path = t.prompts.lastOpenedDocument();
-        const SheetData sheet = SheetReader::read(path);
-        QStringList header, numbers;
-        for (int c = 1; c <= sheet.columnCount(); ++c)
-            header << sheet.text(1, c);
-        for (int r = 2; r <= sheet.rowCount(); ++r)
-            numbers << sheet.text(r, int(header.indexOf("房号")) + 1);
-        QCOMPARE(numbers, (QStringList{kept[1], kept[0]}));
+        QCOMPARE(ExportedSheet(path).column("房号"), (QStringList{kept[1], kept[0]}));
         QFile::remove(path);
         delete w;
     }

@@ -1,7 +1,7 @@
+#include "ExportedSheet.h"
 #include "ListWindow.h"
 #include "Query.h"
 #include "RefundSearchUt.h"
-#include "SheetReader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -360,15 +360,11 @@ private slots:
         t.prompts.expectOpenDocument(true);
         click(w, "Button2");
         QVERIFY(t.prompts.verify());
-        const SheetData sheet = SheetReader::read(t.prompts.lastOpenedDocument());
-        QCOMPARE(sheet.rowCount(), 4);
-        QCOMPARE(sheet.columnCount(), 9);
-        QStringList header;
-        for (int c = 1; c <= sheet.columnCount(); ++c)
-            header << sheet.text(1, c);
-        header.sort();
-        QCOMPARE(header, sorted({"id", "项目", "房号", "姓名", "证件号码", "金额", "日期", "登记人",
-                                 "备注"}));
+        const ExportedSheet sheet(t.prompts.lastOpenedDocument());
+        QCOMPARE(sheet.rowCount(), 3);
+        QCOMPARE(sheet.sheet().columnCount(), 9);
+        QCOMPARE(sorted(sheet.header()), sorted({"id", "项目", "房号", "姓名", "证件号码", "金额",
+                                                 "日期", "登记人", "备注"}));
         delete w;
     }
 };

@@ -70,17 +70,32 @@ class TestPayment : public QObject
     }
 
 private slots:
-    void pay_data() { TestDatabase::engineRows(); }
+    void pay_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("houses"); // one tenancy each, read as request() has it
+        QTest::addColumn<QStringList>("after");  // 出租表 after the payment
+        const QString unpaid = QStringLiteral("|2024-01-01|2024-01-31|2024-01-01|100|20|800");
+        const QString paid = QStringLiteral("|2024-02-01|2024-02-29|2024-02-03|120|23|800");
+        for (Engine e : TestDatabase::engines()) {
+            const QString n = TestDatabase::engineName(e);
+            QTest::newRow(qPrintable(n + " another house untouched"))
+                << e << QStringList{"101", "102"} << QStringList{"101" + paid, "102" + unpaid};
+            // A house let twice by mistake: one tenancy moves on, as the lookup showed one.
+            QTest::newRow(qPrintable(n + " house let twice"))
+                << e << QStringList{"101", "101"} << QStringList{"101" + unpaid, "101" + paid};
+        }
+    }
     void pay()
     {
         QFETCH(Engine, engine);
+        QFETCH(QStringList, houses);
+        QFETCH(QStringList, after);
         TestContext t(engine);
-        addTenancy(*t.connection, "101", "2024-01-31", 100, 20);
-        addTenancy(*t.connection, "102", "2024-01-31", 100, 20);
+        for (const QString &house : houses)
+            addTenancy(*t.connection, house, "2024-01-31", 100, 20);
         QVERIFY(Rules::pay(*t.connection, request()));
-        QCOMPARE(tenancies(*t.connection),
-                 (QStringList{"101|2024-02-01|2024-02-29|2024-02-03|120|23|800",
-                              "102|2024-01-01|2024-01-31|2024-01-01|100|20|800"}));
+        QCOMPARE(tenancies(*t.connection), after);
         // Exactly the columns of a payment; heating, sanitation and parking are in the total only.
         QCOMPARE(charges(*t.connection),
                  QStringList{
@@ -158,21 +173,6 @@ private slots:
         Rules::PayRequest r = request();
         r.houseNo = "201";
         QVERIFY_THROWS_EXCEPTION(Rules::PaymentConflict, Rules::pay(*t.connection, r));
-        QCOMPARE(charges(*t.connection).size(), 1);
-    }
-
-    void twoTenancies_data() { TestDatabase::engineRows(); }
-    // A house let twice by mistake: the payment moves one tenancy on, as the lookup showed one.
-    void twoTenancies()
-    {
-        QFETCH(Engine, engine);
-        TestContext t(engine);
-        addTenancy(*t.connection, "101", "2024-01-31", 100, 20);
-        addTenancy(*t.connection, "101", "2024-01-31", 100, 20);
-        QVERIFY(Rules::pay(*t.connection, request()));
-        QCOMPARE(tenancies(*t.connection),
-                 (QStringList{"101|2024-01-01|2024-01-31|2024-01-01|100|20|800",
-                              "101|2024-02-01|2024-02-29|2024-02-03|120|23|800"}));
         QCOMPARE(charges(*t.connection).size(), 1);
     }
 

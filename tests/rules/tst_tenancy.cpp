@@ -60,6 +60,23 @@ QString houseState(Connection &c, const QString &houseNo)
     return q.text(u"状态");
 }
 
+// House 101 let to 张三 through the rule, and a list over 出租表 to open.
+struct LetHouse
+{
+    explicit LetHouse(Engine engine) : db(engine), c(db.connect()), list(*c)
+    {
+        addHouse(*c, "101", "待租");
+        outcome = Rules::letHouse(*c, request("101", "张三"));
+        list.setSql("select * from 出租表");
+        list.open();
+    }
+
+    TestDatabase db;
+    std::unique_ptr<Connection> c;
+    Query list;
+    LetOutcome outcome;
+};
+
 } // namespace
 
 class TestTenancyRules : public QObject
@@ -160,31 +177,29 @@ private slots:
     void checkOut()
     {
         QFETCH(Engine, engine);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        addHouse(*c, "101", "待租");
-        QCOMPARE(Rules::letHouse(*c, request("101", "张三")), LetOutcome::Let);
-        c->execute(QStringLiteral("insert into 出租表(房号,承租人,押金) values(%1,%2,5)")
-                       .arg(c->dialect().str(u"101"), c->dialect().str(u"张三")));
-        const QStringList tenancies = db.dump("出租表");
-        Query list(*c);
-        list.setSql("select * from 出租表");
-        list.open();
-        for (list.first(); !list.eof() && list.text(u"押金") != u"800.5"; list.next()) {
+        LetHouse f(engine);
+        QCOMPARE(f.outcome, LetOutcome::Let);
+        f.c->execute(QStringLiteral("insert into 出租表(房号,承租人,押金) values(%1,%2,5)")
+                         .arg(f.c->dialect().str(u"101"), f.c->dialect().str(u"张三")));
+        const QStringList tenancies = f.db.dump("出租表");
+        f.list.close();
+        f.list.open(); // with the second tenancy
+        for (f.list.first(); !f.list.eof() && f.list.text(u"押金") != u"800.5"; f.list.next()) {
         }
-        QVERIFY(!list.eof());
-        Rules::checkOut(*c, list, "qq", QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
-        QCOMPARE(houseState(*c, "101"), QStringLiteral("待租"));
-        const QStringList archived = db.dump("del出租表");
+        QVERIFY(!f.list.eof());
+        Rules::checkOut(*f.c, f.list, "qq", QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
+        QCOMPARE(houseState(*f.c, "101"), QStringLiteral("待租"));
+        const QStringList archived = f.db.dump("del出租表");
         QCOMPARE(archived.size(), 1);
         QVERIFY(tenancies.contains(archived.first()));
         QVERIFY(archived.first().contains("800.5"));
-        const QStringList left = db.dump("出租表");
+        const QStringList left = f.db.dump("出租表");
         QCOMPARE(left.size(), 1);
         QVERIFY(left.first().contains("|5|"));
-        QCOMPARE(db.dump("日志"), QStringList{QStringLiteral(
-                                      "删除出租记录|2024-03-05 09:05:03|qq|房号:101 承租人:张三")});
-        QCOMPARE(list.rowCount(), 1);
+        QCOMPARE(f.db.dump("日志"),
+                 QStringList{
+                     QStringLiteral("删除出租记录|2024-03-05 09:05:03|qq|房号:101 承租人:张三")});
+        QCOMPARE(f.list.rowCount(), 1);
     }
 
     void checkOutRefused_data()
@@ -208,19 +223,14 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, operation);
         QFETCH(QString, table);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        addHouse(*c, "101", "待租");
-        QCOMPARE(Rules::letHouse(*c, request("101", "张三")), LetOutcome::Let);
-        Query list(*c);
-        list.setSql("select * from 出租表");
-        list.open();
-        db.refuse(operation, table);
-        const QStringList before = everything(db);
-        QVERIFY_THROWS_EXCEPTION(DbError, Rules::checkOut(*c, list, "qq"));
-        QCOMPARE(everything(db), before);
-        QCOMPARE(list.rowCount(), 1);
-        QCOMPARE(c->transactionDepth(), 0);
+        LetHouse f(engine);
+        QCOMPARE(f.outcome, LetOutcome::Let);
+        f.db.refuse(operation, table);
+        const QStringList before = everything(f.db);
+        QVERIFY_THROWS_EXCEPTION(DbError, Rules::checkOut(*f.c, f.list, "qq"));
+        QCOMPARE(everything(f.db), before);
+        QCOMPARE(f.list.rowCount(), 1);
+        QCOMPARE(f.c->transactionDepth(), 0);
     }
 
     void saveRefused_data()
@@ -238,31 +248,26 @@ private slots:
     {
         QFETCH(Engine, engine);
         QFETCH(QString, table);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        addHouse(*c, "101", "待租");
-        QCOMPARE(Rules::letHouse(*c, request("101", "张三")), LetOutcome::Let);
-        Query list(*c);
-        list.setSql("select * from 出租表");
-        list.open();
-        list.edit();
-        list.setValue(u"承租人", QStringLiteral("张三丰"));
-        db.refuse(table == u"日志" ? "INSERT" : "UPDATE", table);
-        const QStringList before = everything(db);
+        LetHouse f(engine);
+        QCOMPARE(f.outcome, LetOutcome::Let);
+        f.list.edit();
+        f.list.setValue(u"承租人", QStringLiteral("张三丰"));
+        f.db.refuse(table == u"日志" ? "INSERT" : "UPDATE", table);
+        const QStringList before = everything(f.db);
         QVERIFY_THROWS_EXCEPTION(DbError,
-                                 Rules::saveTenancy(*c, list, "qq", "房号:101 承租人:张三丰"));
-        QCOMPARE(everything(db), before);
-        QCOMPARE(list.state(), Query::State::Edit);
-        QCOMPARE(list.text(u"承租人"), QStringLiteral("张三丰"));
+                                 Rules::saveTenancy(*f.c, f.list, "qq", "房号:101 承租人:张三丰"));
+        QCOMPARE(everything(f.db), before);
+        QCOMPARE(f.list.state(), Query::State::Edit);
+        QCOMPARE(f.list.text(u"承租人"), QStringLiteral("张三丰"));
 
-        c->runNative(engine == Engine::SQLite
-                         ? QStringLiteral("DROP TRIGGER refuse_%1")
-                               .arg(table == u"日志" ? "INSERT" : "UPDATE")
-                         : QStringLiteral("DROP FUNCTION refuse_change() CASCADE"));
-        Rules::saveTenancy(*c, list, "qq", "房号:101 承租人:张三丰");
-        QCOMPARE(list.state(), Query::State::Browse);
-        QVERIFY(db.dump("出租表").first().contains("张三丰"));
-        QCOMPARE(db.dump("日志").size(), 1);
+        f.c->runNative(engine == Engine::SQLite
+                           ? QStringLiteral("DROP TRIGGER refuse_%1")
+                                 .arg(table == u"日志" ? "INSERT" : "UPDATE")
+                           : QStringLiteral("DROP FUNCTION refuse_change() CASCADE"));
+        Rules::saveTenancy(*f.c, f.list, "qq", "房号:101 承租人:张三丰");
+        QCOMPARE(f.list.state(), Query::State::Browse);
+        QVERIFY(f.db.dump("出租表").first().contains("张三丰"));
+        QCOMPARE(f.db.dump("日志").size(), 1);
     }
 };
 

@@ -91,11 +91,40 @@ QStringList leftovers(const QString &folder)
 
 } // namespace
 
-// Three charges of every kind of value, listed by a query over nine columns and written to a
-// workbook in a folder of its own.
-struct ThreeCharges
+// A fresh database, a query over it and a folder of its own for the workbooks.
+struct ExportFixture
 {
-    explicit ThreeCharges(Engine engine) : db(engine), c(db.connect()), q(*c)
+    explicit ExportFixture(Engine engine) : db(engine), c(db.connect()), q(*c) {}
+
+    void select(const QString &sql)
+    {
+        q.setSql(sql);
+        q.open();
+    }
+    // Columns first..last of the query (to its last column when last is -1) to a workbook; its
+    // path.
+    QString write(int first, int last, const QString &name = QStringLiteral("收费.xlsx"))
+    {
+        const QString path = dir.filePath(name);
+        SheetExport::writeQuery(q, first, last < 0 ? q.columnCount() - 1 : last, path);
+        return path;
+    }
+    // The same, read back.
+    SheetData exported(int first, int last, const QString &name)
+    {
+        return SheetReader::read(write(first, last, name));
+    }
+
+    TestDatabase db;
+    std::unique_ptr<Connection> c;
+    Query q;
+    QTemporaryDir dir;
+};
+
+// Three charges of every kind of value, listed by a query over nine columns.
+struct ThreeCharges : ExportFixture
+{
+    explicit ThreeCharges(Engine engine) : ExportFixture(engine)
     {
         insertCharges(*c, {{{"房号", "101"},
                             {"承租人", "张三"},
@@ -121,23 +150,9 @@ struct ThreeCharges
                             {"qDate", "1899-12-31"},
                             {"备注", "第一行\n第二行"}}});
 
-        q.setSql(
-            QStringLiteral("select 房号,承租人,上次电数,电费,水费,房租,qDate,交费日期,备注 from "
-                           "收费表 order by id"));
-        q.open();
+        select(QStringLiteral("select 房号,承租人,上次电数,电费,水费,房租,qDate,交费日期,备注 from "
+                              "收费表 order by id"));
     }
-    // Columns first..last of the query to a workbook; its path.
-    QString write(int first, int last, const QString &name = QStringLiteral("收费.xlsx"))
-    {
-        const QString path = dir.filePath(name);
-        SheetExport::writeQuery(q, first, last, path);
-        return path;
-    }
-
-    TestDatabase db;
-    std::unique_ptr<Connection> c;
-    Query q;
-    QTemporaryDir dir;
 };
 
 class TestSheetExport : public QObject
@@ -154,17 +169,10 @@ private slots:
     void emptyResultHeaderOnly()
     {
         QFETCH(Engine, engine);
-        TestDatabase db(engine);
-        auto c = db.connect();
-        Query q(*c);
-        q.setSql(QStringLiteral("select * from 收费表"));
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("空.xlsx"));
-        SheetExport::writeQuery(q, 0, q.columnCount() - 1, path);
-        QVERIFY(q.eof());
-
-        const SheetData sheet = SheetReader::read(path);
+        ExportFixture f(engine);
+        f.select(QStringLiteral("select * from 收费表"));
+        const SheetData sheet = f.exported(0, -1, QStringLiteral("空.xlsx"));
+        QVERIFY(f.q.eof());
         QCOMPARE(sheet.rowCount(), 1);
         QCOMPARE(sheet.columnCount(), 25);
         const TableDef *table = Schema::table(u"收费表");
@@ -219,35 +227,27 @@ private slots:
     void booleansAndDateTimes()
     {
         QFETCH(Engine, engine);
-        TestDatabase db(engine);
-        auto c = db.connect();
+        ExportFixture f(engine);
         {
-            Query admin(*c);
+            Query admin(*f.c);
             admin.setSql(QStringLiteral("select * from admin"));
             admin.open();
             admin.edit();
             admin.setValue(u"修改", QStringLiteral("0"));
             admin.post();
         }
-        c->execute(
+        f.c->execute(
             QStringLiteral("insert into 日志(事件,日期) values(\"退房\",\"2008-03-05 09:05:03\")"));
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("a.xlsx"));
 
-        Query q(*c);
-        q.setSql(QStringLiteral("select 用户名,管理员设置,修改 from admin"));
-        q.open();
-        SheetExport::writeQuery(q, 0, 2, path);
-        SheetData sheet = SheetReader::read(path);
+        f.select(QStringLiteral("select 用户名,管理员设置,修改 from admin"));
+        SheetData sheet = f.exported(0, 2, QStringLiteral("a.xlsx"));
         QCOMPARE(sheet.kind(2, 2), CellKind::Boolean);
         QCOMPARE(sheet.text(2, 2), QStringLiteral("TRUE"));
         QCOMPARE(sheet.kind(2, 3), CellKind::Boolean);
         QCOMPARE(sheet.text(2, 3), QStringLiteral("FALSE"));
 
-        q.setSql(QStringLiteral("select * from 日志"));
-        q.open();
-        SheetExport::writeQuery(q, 0, q.columnCount() - 1, path);
-        sheet = SheetReader::read(path);
+        f.select(QStringLiteral("select * from 日志"));
+        sheet = f.exported(0, -1, QStringLiteral("a.xlsx"));
         QCOMPARE(sheet.text(1, 2), QStringLiteral("日期"));
         QCOMPARE(sheet.kind(2, 2), CellKind::Date);
         QCOMPARE(sheet.text(2, 2), QStringLiteral("2008-03-05 09:05:03"));
@@ -257,8 +257,7 @@ private slots:
     void columnRange()
     {
         ThreeCharges t(Engine::SQLite);
-        const QString path = t.write(3, 5, QStringLiteral("b.xlsx"));
-        const SheetData sheet = SheetReader::read(path);
+        const SheetData sheet = t.exported(3, 5, QStringLiteral("b.xlsx"));
         QCOMPARE(sheet.columnCount(), 3);
         QCOMPARE(sheet.rowCount(), 4);
         QCOMPARE(sheet.text(1, 1), QStringLiteral("电费"));
@@ -271,8 +270,7 @@ private slots:
     void moneyExact()
     {
         QFETCH(Engine, engine);
-        TestDatabase db(engine);
-        auto c = db.connect();
+        ExportFixture f(engine);
         QRandomGenerator random(7);
         QList<Money> amounts;
         QList<QList<QPair<const char *, QString>>> rows;
@@ -283,14 +281,9 @@ private slots:
             amounts << Money::fromUnits(units);
             rows.append({{"房号", QString::number(i)}, {"合计", amounts.last().toString()}});
         }
-        insertCharges(*c, rows);
-        Query q(*c);
-        q.setSql(QStringLiteral("select 合计 from 收费表 order by id"));
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("m.xlsx"));
-        SheetExport::writeQuery(q, 0, 0, path);
-        const SheetData sheet = SheetReader::read(path);
+        insertCharges(*f.c, rows);
+        f.select(QStringLiteral("select 合计 from 收费表 order by id"));
+        const SheetData sheet = f.exported(0, 0, QStringLiteral("m.xlsx"));
         for (int i = 0; i < amounts.size(); ++i) {
             QCOMPARE(sheet.kind(i + 2, 1), CellKind::Number);
             QCOMPARE(sheet.text(i + 2, 1), amounts[i].toString());
@@ -327,19 +320,13 @@ private slots:
     // Widths follow the longest content, Chinese counting double, within bounds.
     void columnWidths()
     {
-        TestDatabase db(Engine::SQLite);
-        auto c = db.connect();
-        insertCharges(*c, {{{"房号", "1"},
-                            {"承租人", "张三张三张三张三张三"},
-                            {"证件号", "ABCDEFGHIJ"},
-                            {"备注", QString(500, u'x')}}});
-        Query q(*c);
-        q.setSql(QStringLiteral("select 房号,承租人,证件号,备注 from 收费表"));
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("w.xlsx"));
-        SheetExport::writeQuery(q, 0, 3, path);
-        const QMap<int, double> widths = ::columnWidths(path);
+        ExportFixture f(Engine::SQLite);
+        insertCharges(*f.c, {{{"房号", "1"},
+                              {"承租人", "张三张三张三张三张三"},
+                              {"证件号", "ABCDEFGHIJ"},
+                              {"备注", QString(500, u'x')}}});
+        f.select(QStringLiteral("select 房号,承租人,证件号,备注 from 收费表"));
+        const QMap<int, double> widths = ::columnWidths(f.write(0, 3, QStringLiteral("w.xlsx")));
         QCOMPARE(widths.size(), 4);
         QVERIFY2(widths[1] >= 6 && widths[1] < 8,
                  qPrintable(QString::number(widths[1]))); // "房号": 4 wide
@@ -351,18 +338,12 @@ private slots:
     // A text longer than a cell holds is cut at 32767 characters, never split inside a pair.
     void longTextIsCut()
     {
-        TestDatabase db(Engine::SQLite);
-        auto c = db.connect();
+        ExportFixture f(Engine::SQLite);
         const QString pair = QString::fromUcs4(U"\U00020000");
-        insertCharges(*c, {{{"房号", "1"}, {"备注", QString(40000, u'收')}},
-                           {{"房号", "2"}, {"备注", QString(32766, u'x') + pair}}});
-        Query q(*c);
-        q.setSql(QStringLiteral("select 备注 from 收费表 order by id"));
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("l.xlsx"));
-        SheetExport::writeQuery(q, 0, 0, path);
-        const SheetData sheet = SheetReader::read(path);
+        insertCharges(*f.c, {{{"房号", "1"}, {"备注", QString(40000, u'收')}},
+                             {{"房号", "2"}, {"备注", QString(32766, u'x') + pair}}});
+        f.select(QStringLiteral("select 备注 from 收费表 order by id"));
+        const SheetData sheet = f.exported(0, 0, QStringLiteral("l.xlsx"));
         QCOMPARE(sheet.text(2, 1), QString(32767, u'收'));
         QCOMPARE(sheet.text(3, 1), QString(32766, u'x'));
     }
@@ -370,19 +351,13 @@ private slots:
     // A file already at the path is replaced, and no temporary file stays behind.
     void replacesExistingFile()
     {
-        TestDatabase db(Engine::SQLite);
-        auto c = db.connect();
-        Query q(*c);
-        q.setSql(QStringLiteral("select * from 收费项目"));
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("项目.xlsx"));
-        QVERIFY(Fixtures::writeFile(path, "old contents"));
-        SheetExport::writeQuery(q, 0, 0, path);
-        const SheetData sheet = SheetReader::read(path);
+        ExportFixture f(Engine::SQLite);
+        f.select(QStringLiteral("select * from 收费项目"));
+        QVERIFY(Fixtures::writeFile(f.dir.filePath(QStringLiteral("项目.xlsx")), "old contents"));
+        const SheetData sheet = f.exported(0, 0, QStringLiteral("项目.xlsx"));
         QCOMPARE(sheet.rowCount(), 8);
         QCOMPARE(sheet.text(2, 1), QStringLiteral("房租"));
-        QCOMPARE(leftovers(dir.path()), QStringList());
+        QCOMPARE(leftovers(f.dir.path()), QStringList());
     }
 
     // A failure throws a Chinese message naming the file and leaves the path as it was.
@@ -401,18 +376,14 @@ private slots:
         QFETCH(QString, target);
         QFETCH(int, first);
         QFETCH(int, last);
-        TestDatabase db(Engine::SQLite);
-        auto c = db.connect();
-        Query q(*c);
-        q.setSql(QStringLiteral("select * from 收费项目"));
-        q.open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(target);
+        ExportFixture f(Engine::SQLite);
+        f.select(QStringLiteral("select * from 收费项目"));
+        const QString path = f.dir.filePath(target);
         const bool folderAtPath = QTest::currentDataTag() == QByteArray("path is a folder");
         if (folderAtPath)
-            QVERIFY(QDir(dir.path()).mkdir(target));
+            QVERIFY(QDir(f.dir.path()).mkdir(target));
         try {
-            SheetExport::writeQuery(q, first, last, path);
+            SheetExport::writeQuery(f.q, first, last, path);
             QFAIL("no error");
         } catch (const SheetError &e) {
             QVERIFY2(e.message().contains(QFileInfo(path).fileName()), qPrintable(e.message()));
@@ -420,7 +391,7 @@ private slots:
         }
         QCOMPARE(QFileInfo(path).isDir(), folderAtPath);
         QCOMPARE(QFileInfo(path).isFile(), false);
-        QCOMPARE(leftovers(dir.path()), QStringList());
+        QCOMPARE(leftovers(f.dir.path()), QStringList());
     }
 
     // The workbook as another program reads it: Debian's openpyxl sees the same header, types,
@@ -475,9 +446,8 @@ print(json.dumps({'dims': ws.dimensions, 'rows': rows,
         QCOMPARE(cell(4, 9), QStringLiteral("str:第一行\n第二行"));
         QVERIFY(doc[u"widths"].toObject()[u"B"].toDouble() > 0);
 
-        t.q.setSql(QStringLiteral("select * from admin"));
-        t.q.open();
-        SheetExport::writeQuery(t.q, 0, t.q.columnCount() - 1, path);
+        t.select(QStringLiteral("select * from admin"));
+        t.write(0, -1, QStringLiteral("收费.xlsx"));
         const Fixtures::PythonResult b = Fixtures::python(QStringLiteral(R"(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]

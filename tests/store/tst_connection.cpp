@@ -12,6 +12,27 @@
 #include <QTest>
 #include <QThread>
 
+namespace {
+
+// Two sessions of the program on one server database; endFirst() has the second end the
+// first's session, as a server restart or an administrator would.
+struct TwoSessions
+{
+    TwoSessions() : db(Engine::PostgreSQL), c(db.connect("s")), other(db.connect("s"))
+    {
+        QSqlQuery q = c->runNative("SELECT pg_backend_pid()");
+        if (q.next())
+            pid = q.value(0);
+    }
+    void endFirst() { other->runNative("SELECT pg_terminate_backend(?)", {pid}); }
+
+    TestDatabase db;
+    std::unique_ptr<Connection> c, other;
+    QVariant pid;
+};
+
+} // namespace
+
 class TestConnection : public QObject
 {
     Q_OBJECT
@@ -162,20 +183,17 @@ private slots:
     {
         if (!TestDatabase::engines().contains(Engine::PostgreSQL))
             QSKIP("no PostgreSQL server named by QUENLOR_TEST_PG");
-        TestDatabase db(Engine::PostgreSQL);
-        auto c = db.connect("s");
-        auto other = db.connect("s");
-        QSqlQuery pid = c->runNative("SELECT pg_backend_pid()");
-        QVERIFY(pid.next());
-        other->runNative("SELECT pg_terminate_backend(?)", {pid.value(0)});
+        TwoSessions s;
+        QVERIFY(s.pid.isValid());
+        s.endFirst();
         try {
-            c->execute("update 系统表 set 提前天数=6");
+            s.c->execute("update 系统表 set 提前天数=6");
             QFAIL("ran on a dead connection");
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(u"连接已断开"), qPrintable(e.message()));
         }
-        QCOMPARE(c->execute("update 系统表 set 提前天数=7"), 1);
-        QSqlQuery days = other->runNative("SELECT * FROM 系统表");
+        QCOMPARE(s.c->execute("update 系统表 set 提前天数=7"), 1);
+        QSqlQuery days = s.other->runNative("SELECT * FROM 系统表");
         QVERIFY(days.next());
         QCOMPARE(days.value(0).toInt(), 7);
     }
@@ -186,40 +204,37 @@ private slots:
     {
         if (!TestDatabase::engines().contains(Engine::PostgreSQL))
             QSKIP("no PostgreSQL server named by QUENLOR_TEST_PG");
-        TestDatabase db(Engine::PostgreSQL);
-        auto c = db.connect("s");
-        auto other = db.connect("s");
-        QSqlQuery pid = c->runNative("SELECT pg_backend_pid()");
-        QVERIFY(pid.next());
+        TwoSessions s;
+        QVERIFY(s.pid.isValid());
         int failures = 0;
         try {
-            Transaction outer(*c);
-            c->execute("update 系统表 set 提前天数=6");
-            other->runNative("SELECT pg_terminate_backend(?)", {pid.value(0)});
+            Transaction outer(*s.c);
+            s.c->execute("update 系统表 set 提前天数=6");
+            s.endFirst();
             for (const char *later : {"update 系统表 set 提前天数=7",
                                       "insert into 朝向(名称) values('上')", "delete from 朝向"}) {
                 try {
-                    c->execute(QString::fromUtf8(later));
+                    s.c->execute(QString::fromUtf8(later));
                 } catch (const DbError &e) {
                     ++failures;
                     QVERIFY2(e.message().contains(u"断开"), qPrintable(e.message()));
                 }
             }
             // Nor can a nested guard start inside it.
-            QVERIFY_THROWS_EXCEPTION(DbError, Transaction{*c});
-            QCOMPARE(c->transactionDepth(), 1);
+            QVERIFY_THROWS_EXCEPTION(DbError, Transaction{*s.c});
+            QCOMPARE(s.c->transactionDepth(), 1);
             outer.commit();
             QFAIL("the broken transaction committed");
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(u"没有保存"), qPrintable(e.message()));
         }
         QCOMPARE(failures, 3);
-        QCOMPARE(c->transactionDepth(), 0);
-        QCOMPARE(TestDatabase::rowCount(*other, "select * from 系统表 where 提前天数=3"), 1);
-        QCOMPARE(TestDatabase::rowCount(*other, "select * from 朝向"), 9);
+        QCOMPARE(s.c->transactionDepth(), 0);
+        QCOMPARE(TestDatabase::rowCount(*s.other, "select * from 系统表 where 提前天数=3"), 1);
+        QCOMPARE(TestDatabase::rowCount(*s.other, "select * from 朝向"), 9);
         // After the guard, the connection comes back.
-        QCOMPARE(c->execute("update 系统表 set 提前天数=9"), 1);
-        QCOMPARE(TestDatabase::rowCount(*other, "select * from 系统表 where 提前天数=9"), 1);
+        QCOMPARE(s.c->execute("update 系统表 set 提前天数=9"), 1);
+        QCOMPARE(TestDatabase::rowCount(*s.other, "select * from 系统表 where 提前天数=9"), 1);
     }
 
     // A refused COMMIT (a deferred check) ends the transaction: nothing of it stays pending, the

@@ -54,6 +54,19 @@ TRentRsEditFm *openEdit(TestContext &t, TRentRsFm *w, const QString &houseNo)
 
 const QString Tricky = QStringLiteral("O'Bri\"en#");
 
+// House 101 let to 张三: the browser over it and the detail window opened on it.
+struct OpenTenancy
+{
+    TRentRsFm *browser;
+    TRentRsEditFm *edit;
+};
+OpenTenancy openTenancy(TestContext &t)
+{
+    addTenancy(t, "101", "张三", QDate(2024, 3, 5));
+    TRentRsFm *w = openBrowser(t);
+    return {w, openEdit(t, w, "101")};
+}
+
 } // namespace
 
 class TestRentRs : public QObject
@@ -205,9 +218,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
-        addTenancy(t, "101", "张三", QDate(2024, 3, 5));
-        TRentRsFm *w = openBrowser(t);
-        TRentRsEditFm *e = openEdit(t, w, "101");
+        auto [w, e] = openTenancy(t);
         QVERIFY(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("出租--修改"));
         QVERIFY(!(e->windowFlags() & Qt::WindowCloseButtonHint));
@@ -274,9 +285,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, dbKind);
         TestContext t(engine, dbKind);
-        addTenancy(t, "101", "张三", QDate(2024, 3, 5));
-        TRentRsFm *w = openBrowser(t);
-        TRentRsEditFm *e = openEdit(t, w, "101");
+        auto [w, e] = openTenancy(t);
         click(e, "Button1");
         retype(box(e, "DBEdit8"), "");
         t.prompts.expectMessage(QStringLiteral("字体加重项目必须填写"));
