@@ -1,4 +1,5 @@
 #include "JiaoFeiUt.h"
+#include "FormWidgets.h"
 
 #include "ReceiptTemplates.h"
 
@@ -32,15 +33,6 @@ const char *const kAmounts[] = {"Edit7",  "Edit8",  "Edit9",  "Edit11",
 // The columns of a tenancy the lookup fills the window from.
 const char *const kTenancyColumns[] = {"房号", "承租人", "房屋类型", "电数",   "水数",
                                        "房租", "供暖费", "卫生费",   "停车费", "zDate"};
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
-}
 
 } // namespace
 

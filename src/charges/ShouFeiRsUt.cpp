@@ -1,4 +1,5 @@
 #include "ShouFeiRsUt.h"
+#include "FormWidgets.h"
 
 #include "ChargeCollection.h"
 #include "DataGrid.h"
@@ -25,14 +26,10 @@ namespace {
 const QString AllCharges = QStringLiteral("select * from 收费表 order by 交费日期 desc");
 constexpr int GroupHeight = 89;
 
-QDateEdit *datePicker(QWidget *parent, const char *name)
+QDateEdit *disabledDatePicker(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumWidth(118); // the whole date beside the popup arrow
-    d->setEnabled(false);
+    auto *d = datePicker(parent, name);
+    d->setEnabled(false); // until 交费日期 is ticked
     return d;
 }
 
@@ -63,9 +60,9 @@ TShouFeiRsFm::TShouFeiRsFm(AppContext &ctx, QWidget *parent)
     m_value->setMinimumWidth(140);
     m_byDate = new QCheckBox(QStringLiteral("交费日期"), group);
     m_byDate->setObjectName(QStringLiteral("CheckBox1"));
-    m_from = datePicker(group, "DateTimePicker1");
+    m_from = disabledDatePicker(group, "DateTimePicker1");
     auto *to = new QLabel(QStringLiteral("到"), group);
-    m_to = datePicker(group, "DateTimePicker2");
+    m_to = disabledDatePicker(group, "DateTimePicker2");
     auto *statusLabel = new QLabel(QStringLiteral("状态"), group);
     m_status = new QComboBox(group);
     m_status->setObjectName(QStringLiteral("ComboBox2"));

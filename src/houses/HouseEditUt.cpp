@@ -1,4 +1,5 @@
 #include "HouseEditUt.h"
+#include "FormWidgets.h"
 
 #include "DbError.h"
 #include "DigitsOnly.h"
@@ -29,13 +30,6 @@ QLabel *label(const QString &text, QWidget *parent, bool bold)
         l->setFont(f);
     }
     return l;
-}
-
-template <class W> W *named(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "RefundSearchUt.h"
+#include "FormWidgets.h"
 
 #include "DataGrid.h"
 #include "DbError.h"
@@ -22,14 +23,11 @@ const QString Table = QStringLiteral("退款表");
 const QString AllRefunds = QStringLiteral("select * from 退款表");
 constexpr int PanelHeight = 121;
 
-QDateEdit *datePicker(const char *name, QWidget *parent)
+QDateEdit *rangePicker(const char *name, QWidget *parent)
 {
-    auto *picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setMinimumWidth(118);
-    picker->setEnabled(false);
+    auto *picker = datePicker(parent, name);
+    picker->setDate(QDate::currentDate());
+    picker->setEnabled(false); // until the date range is ticked
     return picker;
 }
 
@@ -69,9 +67,9 @@ TRefundSearchFm::TRefundSearchFm(AppContext &ctx, QWidget *parent)
 
     m_dated = new QCheckBox(QStringLiteral("日期从"), panel);
     m_dated->setObjectName(QStringLiteral("CheckBox1"));
-    m_from = datePicker("DateTimePicker1", panel);
+    m_from = rangePicker("DateTimePicker1", panel);
     auto *toLabel = new QLabel(QStringLiteral("到"), panel);
-    m_to = datePicker("DateTimePicker2", panel);
+    m_to = rangePicker("DateTimePicker2", panel);
     toLabel->setBuddy(m_to);
     connectGuarded(m_dated, &QCheckBox::toggled, this, ctx.prompts, [this] { CheckBox1Click(); });
 

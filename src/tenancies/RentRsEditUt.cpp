@@ -1,4 +1,5 @@
 #include "RentRsEditUt.h"
+#include "FormWidgets.h"
 
 #include "EventLog.h"
 #include "FieldBinding.h"
@@ -18,13 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class W> W *named(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QString textOf(QWidget *box)
 {
@@ -75,9 +69,7 @@ TRentRsEditFm::TRentRsEditFm(AppContext &ctx, Query &tenancies, QWidget *parent)
         return c;
     };
     const auto date = [this](const char *name) {
-        auto *d = named<QDateEdit>(m_group, name);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto *d = datePicker(m_group, name);
         // A tenancy without a date shows a blank box and keeps its null when saved.
         d->setMinimumDate(QDate(1900, 1, 1));
         d->setSpecialValueText(QStringLiteral(" "));

@@ -1,4 +1,5 @@
 #include "RentUt.h"
+#include "FormWidgets.h"
 
 #include "Dates.h"
 #include "DigitsOnly.h"
@@ -20,13 +21,6 @@ namespace {
 
 const QString NotFree = QStringLiteral("该房屋状态不是待租,请选择其他房屋");
 
-template <class W> W *named(QWidget *parent, const char *name)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QLabel *label(const char *text, bool bold, QWidget *parent)
 {
     auto *l = new QLabel(QString::fromUtf8(text), parent);
@@ -36,14 +30,6 @@ QLabel *label(const char *text, bool bold, QWidget *parent)
         l->setFont(f);
     }
     return l;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *d = named<QDateEdit>(parent, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return d;
 }
 
 QPlainTextEdit *memo(QWidget *parent, const char *name, int height)
