@@ -187,12 +187,12 @@ void TestMainWindow::menus()
 void TestMainWindow::entriesWithoutWindowsAreDisabled()
 {
     // Hidden entries cannot be invoked either way; of the shown ones only these have windows.
-    const QList<Command> wired{Command::About,   Command::Exit,         Command::ChangePwd,
-                               Command::SysInfo, Command::DataClear,    Command::SetData,
-                               Command::Remind,  Command::HouseManage,  Command::Admin,
-                               Command::Kind,    Command::Item,         Command::FuFeiType,
-                               Command::Refund,  Command::RefundSearch, Command::JiaoFei,
-                               Command::Rent,    Command::RentRs,       Command::ShouFeiRs};
+    const QList<Command> wired{
+        Command::About,     Command::Exit,         Command::ChangePwd, Command::SysInfo,
+        Command::DataClear, Command::SetData,      Command::Remind,    Command::HouseManage,
+        Command::Admin,     Command::Kind,         Command::Item,      Command::FuFeiType,
+        Command::Refund,    Command::RefundSearch, Command::JiaoFei,   Command::Rent,
+        Command::RentRs,    Command::ShouFeiRs,    Command::OpLog,     Command::DayTakings};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;
