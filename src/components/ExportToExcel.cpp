@@ -89,3 +89,12 @@ QString ExportToExcel(Prompts &prompts, QWidget *parent, const DataGrid &grid, c
     show(prompts, parent, path);
     return path;
 }
+
+QString ExportToExcel(Prompts &prompts, QWidget *parent, const QStringList &headings,
+                      const QList<QVariantList> &rows, const QString &title, const QString &folder)
+{
+    const QString path = targetPath(title, folder);
+    SheetExport::writeTable(headings, rows, path);
+    show(prompts, parent, path);
+    return path;
+}

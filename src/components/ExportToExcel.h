@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 class DataGrid;
 class Prompts;
@@ -19,6 +22,11 @@ QString ExportToExcel(Prompts &prompts, QWidget *parent, Query &rows, int first,
 // The rows a list shows, after its own value filters and in its order, with every column of its
 // result set.
 QString ExportToExcel(Prompts &prompts, QWidget *parent, const DataGrid &grid, const QString &title,
+                      const QString &folder = QString());
+
+// A table the window computed (a summary), under its headings.
+QString ExportToExcel(Prompts &prompts, QWidget *parent, const QStringList &headings,
+                      const QList<QVariantList> &rows, const QString &title,
                       const QString &folder = QString());
 
 // Where exports go unless a folder is given: "Quenlor 导出" in the operator's documents folder.

@@ -16,6 +16,7 @@
 #include <xlsxwriter.h>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -333,6 +334,69 @@ void SheetExport::writeRows(Query &rows, const QList<int> &order, int first, int
     write(rows, &order, first, last, path);
 }
 
+namespace {
+
+void checkSize(const QString &fileName, qint64 rowCount, int columnCount)
+{
+    if (columnCount > CellText::MaxColumns || rowCount + 1 > CellText::MaxRows)
+        throw SheetError(
+            QStringLiteral("导出到Excel文件“%1”时出错：共有%2行、%3列，超过了Excel工作表的上限"
+                           "（%4行、%5列）。")
+                .arg(fileName)
+                .arg(rowCount)
+                .arg(columnCount)
+                .arg(CellText::MaxRows - 1)
+                .arg(CellText::MaxColumns));
+}
+
+// The workbook is written beside `path` under a temporary name and put in its place only when
+// complete.
+void writeWorkbook(const QString &path, const std::function<void(SheetWriter &)> &fill)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    const QFileInfo target(path);
+    QTemporaryFile temporary(target.absolutePath() + QLatin1Char('/') + target.fileName() +
+                             QStringLiteral(".XXXXXX.tmp"));
+    if (!temporary.open())
+        throw SheetError(QStringLiteral("无法保存Excel文件“%1”：不能在文件夹“%2”中创建文件。")
+                             .arg(fileName, QDir::toNativeSeparators(target.absolutePath())));
+    temporary.close(); // the library writes it by name
+
+    Workbook book(QFile::encodeName(temporary.fileName()));
+    if (!book.get())
+        throw SheetError(QStringLiteral("导出到Excel文件“%1”时出错：%2。")
+                             .arg(fileName, reason(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+    SheetWriter writer(book.get(), fileName);
+    fill(writer);
+    writer.fitColumns();
+    writer.check(book.close());
+
+    std::error_code error;
+    std::filesystem::rename(fsPath(temporary.fileName()), fsPath(target.absoluteFilePath()), error);
+    if (error)
+        throw SheetError(
+            QStringLiteral("无法保存Excel文件“%1”：不能替换该文件，它可能正被其他程序打开。")
+                .arg(fileName));
+}
+
+} // namespace
+
+void SheetExport::writeTable(const QStringList &headings, const QList<QVariantList> &rows,
+                             const QString &path)
+{
+    checkSize(QFileInfo(path).fileName(), rows.size(), int(headings.size()));
+    writeWorkbook(path, [&](SheetWriter &writer) {
+        for (int c = 0; c < headings.size(); ++c)
+            writer.header(lxw_col_t(c), headings[c]);
+        lxw_row_t sheetRow = 1;
+        for (const QVariantList &row : rows) {
+            for (int c = 0; c < row.size() && c < headings.size(); ++c)
+                writer.cell(sheetRow, lxw_col_t(c), row[c]);
+            ++sheetRow;
+        }
+    });
+}
+
 void SheetExport::write(Query &rows, const QList<int> *order, int first, int last,
                         const QString &path)
 {
@@ -352,58 +416,30 @@ void SheetExport::write(Query &rows, const QList<int> *order, int first, int las
                                      .arg(row + 1));
         }
     }
-    if (columnCount > CellText::MaxColumns || qint64(rowCount) + 1 > CellText::MaxRows)
-        throw SheetError(
-            QStringLiteral("导出到Excel文件“%1”时出错：共有%2行、%3列，超过了Excel工作表的上限"
-                           "（%4行、%5列）。")
-                .arg(fileName)
-                .arg(rowCount)
-                .arg(columnCount)
-                .arg(CellText::MaxRows - 1)
-                .arg(CellText::MaxColumns));
+    checkSize(fileName, rowCount, columnCount);
 
     // Moving to the first row posts a pending edit; let that fail before any file is made.
     rows.first();
 
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                             QStringLiteral(".XXXXXX.tmp"));
-    if (!temporary.open())
-        throw SheetError(QStringLiteral("无法保存Excel文件“%1”：不能在文件夹“%2”中创建文件。")
-                             .arg(fileName, QDir::toNativeSeparators(target.absolutePath())));
-    temporary.close(); // the library writes it by name
-
-    Workbook book(QFile::encodeName(temporary.fileName()));
-    if (!book.get())
-        throw SheetError(QStringLiteral("导出到Excel文件“%1”时出错：%2。")
-                             .arg(fileName, reason(LXW_ERROR_MEMORY_MALLOC_FAILED)));
-    SheetWriter writer(book.get(), fileName);
-    for (int c = 0; c < columnCount; ++c)
-        writer.header(lxw_col_t(c), rows.columnName(first + c));
-    lxw_row_t sheetRow = 1;
-    const auto writeRow = [&](int row) {
+    writeWorkbook(path, [&](SheetWriter &writer) {
         for (int c = 0; c < columnCount; ++c)
-            writer.cell(sheetRow, lxw_col_t(c), rows.value(row, first + c));
-        ++sheetRow;
-    };
-    if (order) {
-        for (int row : *order)
-            writeRow(row);
-        rows.last();
-        rows.next();
-    } else {
-        while (!rows.eof()) {
-            writeRow(rows.recNo());
+            writer.header(lxw_col_t(c), rows.columnName(first + c));
+        lxw_row_t sheetRow = 1;
+        const auto writeRow = [&](int row) {
+            for (int c = 0; c < columnCount; ++c)
+                writer.cell(sheetRow, lxw_col_t(c), rows.value(row, first + c));
+            ++sheetRow;
+        };
+        if (order) {
+            for (int row : *order)
+                writeRow(row);
+            rows.last();
             rows.next();
+        } else {
+            while (!rows.eof()) {
+                writeRow(rows.recNo());
+                rows.next();
+            }
         }
-    }
-    writer.fitColumns();
-    writer.check(book.close());
-
-    std::error_code error;
-    std::filesystem::rename(fsPath(temporary.fileName()), fsPath(target.absoluteFilePath()), error);
-    if (error)
-        throw SheetError(
-            QStringLiteral("无法保存Excel文件“%1”：不能替换该文件，它可能正被其他程序打开。")
-                .arg(fileName));
+    });
 }

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 class Query;
 
@@ -29,6 +31,10 @@ public:
     // shows them after its own filters and sorting. The query is left at its end as well.
     static void writeRows(Query &rows, const QList<int> &order, int first, int last,
                           const QString &path);
+    // A table computed rather than read (a summary): the headings in row 1, then the rows, each
+    // value written as a query's value of its type is.
+    static void writeTable(const QStringList &headings, const QList<QVariantList> &rows,
+                           const QString &path);
 
 private:
     static void write(Query &rows, const QList<int> *order, int first, int last,

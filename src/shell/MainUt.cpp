@@ -6,6 +6,7 @@
 #include "DataClearUt.h"
 #include "DatabaseBackup.h"
 #include "Dates.h"
+#include "DayTakingsUt.h"
 #include "ErrorGuard.h"
 #include "ExchangeUt.h"
 #include "FuFeiTypeUt.h"
@@ -14,6 +15,7 @@
 #include "ItemUt.h"
 #include "JiaoFeiUt.h"
 #include "KindUt.h"
+#include "OpLogUt.h"
 #include "Query.h"
 #include "RefundSearchUt.h"
 #include "RefundUt.h"
@@ -250,6 +252,7 @@ void TMainFm::wireWindows()
     setOpener(Command::ChangePwd, open([this] { return new TChangePwdFm(m_ctx, this); }));
     setOpener(Command::DataClear, open([this] { return new TDataClearFm(m_ctx, this); }));
     setOpener(Command::SysInfo, open([this] { return new TSysInfoFm(m_ctx, this); }));
+    setOpener(Command::OpLog, open([this] { return maximised(new TOpLogFm(m_ctx, this)); }));
     // Kept for the run: the login window may have created it already.
     setOpener(Command::SetData, open([this] { return new TSetDataFm(m_ctx, window()); }));
     setOpener(Command::Backup, [this] { DatabaseBackup::backUpDatabase(m_ctx, this); });
@@ -277,6 +280,7 @@ void TMainFm::wireWindows()
                   w->setImportOpener([this](QWidget *parent) { openChargeImport(m_ctx, parent); });
                   return w;
               }));
+    setOpener(Command::DayTakings, open([this] { return new TDayTakingsFm(m_ctx, this); }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(m_ctx, this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(m_ctx, this); }));

@@ -192,7 +192,8 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
         Command::DataClear, Command::SetData,      Command::Remind,    Command::HouseManage,
         Command::Admin,     Command::Kind,         Command::Item,      Command::FuFeiType,
         Command::Refund,    Command::RefundSearch, Command::JiaoFei,   Command::Rent,
-        Command::RentRs,    Command::ShouFeiRs,    Command::Backup,    Command::Restore};
+        Command::RentRs,    Command::ShouFeiRs,    Command::Backup,    Command::Restore,
+        Command::OpLog,     Command::DayTakings};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;

@@ -4,6 +4,7 @@
 // boxes' filters, clicks on buttons and list lines.
 
 #include "DataGrid.h"
+#include "SheetReader.h"
 #include "TestContext.h"
 
 #include <QAbstractButton>
@@ -93,6 +94,20 @@ inline void keepExportsIn(const QTemporaryDir &home)
     QVERIFY(home.isValid());
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+}
+
+// Every row of an exported workbook, its cells' texts joined by '|'.
+inline QStringList sheetRows(const QString &path)
+{
+    const SheetData sheet = SheetReader::read(path);
+    QStringList rows;
+    for (int r = 1; r <= sheet.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= sheet.columnCount(); ++c)
+            cells << sheet.text(r, c);
+        rows << cells.join(u'|');
+    }
+    return rows;
 }
 
 // Clicks the list line showing the query row.
