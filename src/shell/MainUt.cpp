@@ -4,7 +4,6 @@
 #include "AdminUt.h"
 #include "ChangePwdUt.h"
 #include "DataClearUt.h"
-#include "Dates.h"
 #include "ErrorGuard.h"
 #include "ExchangeUt.h"
 #include "FuFeiTypeUt.h"
@@ -13,10 +12,12 @@
 #include "ItemUt.h"
 #include "JiaoFeiUt.h"
 #include "KindUt.h"
+#include "OverviewUt.h"
 #include "Query.h"
 #include "RefundSearchUt.h"
 #include "RefundUt.h"
 #include "RemindUt.h"
+#include "RentDue.h"
 #include "RentRsUt.h"
 #include "RentUt.h"
 #include "SetDataUt.h"
@@ -270,6 +271,7 @@ void TMainFm::wireWindows()
               }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(m_ctx, this); }));
+    setOpener(Command::Overview, open([this] { return new TOverviewFm(m_ctx, this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(m_ctx, this); }));
     setOpener(Command::Exit, [this] { N_ExitClick(); });
 }
@@ -343,7 +345,7 @@ void TMainFm::FormActivate()
     runGuarded(m_ctx.prompts, this, [this] {
         if (!m_ctx.session.remindYN)
             return;
-        const QDate due = Dates::addDays(QDate::currentDate(), m_ctx.session.remindDays);
+        const QDate due = Rules::rentDueBy(QDate::currentDate(), m_ctx.session.remindDays);
         Query query(m_ctx.connection);
         query.setSql(QStringLiteral("select * from 出租表 where zDate<=") +
                      m_ctx.dialect().date(due));

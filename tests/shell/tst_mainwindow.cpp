@@ -187,12 +187,12 @@ void TestMainWindow::menus()
 void TestMainWindow::entriesWithoutWindowsAreDisabled()
 {
     // Hidden entries cannot be invoked either way; of the shown ones only these have windows.
-    const QList<Command> wired{Command::About,   Command::Exit,         Command::ChangePwd,
-                               Command::SysInfo, Command::DataClear,    Command::SetData,
-                               Command::Remind,  Command::HouseManage,  Command::Admin,
-                               Command::Kind,    Command::Item,         Command::FuFeiType,
-                               Command::Refund,  Command::RefundSearch, Command::JiaoFei,
-                               Command::Rent,    Command::RentRs,       Command::ShouFeiRs};
+    const QList<Command> wired{
+        Command::About,     Command::Exit,         Command::ChangePwd, Command::SysInfo,
+        Command::DataClear, Command::SetData,      Command::Remind,    Command::HouseManage,
+        Command::Admin,     Command::Kind,         Command::Item,      Command::FuFeiType,
+        Command::Refund,    Command::RefundSearch, Command::JiaoFei,   Command::Rent,
+        Command::RentRs,    Command::ShouFeiRs,    Command::Overview};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;
@@ -317,6 +317,7 @@ void TestMainWindow::realWindows_data()
     QTest::newRow("修改密码") << Command::ChangePwd << "TChangePwdFm";
     QTest::newRow("系统设置") << Command::SysInfo << "TSysInfoFm";
     QTest::newRow("设置数据库") << Command::SetData << "TSetDataFm";
+    QTest::newRow("统计概览") << Command::Overview << "TOverviewFm";
 }
 
 // The entries open through the program's own openers (rights replaces them with counters):
