@@ -94,8 +94,6 @@ void rawQueries(Connection &c, const QDate &today, int remindDays)
                   total = id("合计", e), item = id("项目", e), paidOn = id("交费日期", e);
     const QString sum = lite ? QStringLiteral("SUM(CAST(ROUND(%1*10000) AS INTEGER))").arg(total)
                              : QStringLiteral("SUM(%1)").arg(total);
-    const QString month = lite ? QStringLiteral("substr(%1,1,7)").arg(paidOn)
-                               : QStringLiteral("to_char(%1,'YYYY-MM')").arg(paidOn);
     const auto quoted = [](const QDate &d) { return u'\'' + Dates::dateText(d) + u'\''; };
     const QDate first(today.year(), today.month(), 1);
     const QStringList statements{
@@ -107,9 +105,9 @@ void rawQueries(Connection &c, const QDate &today, int remindDays)
             .arg(until, quoted(today), tenancies, quoted(today.addDays(remindDays))),
         QStringLiteral("SELECT COUNT(*), %1 FROM %2 WHERE %3 IS NULL OR %3<>'已交费'")
             .arg(sum, charges, state),
-        QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5='已交费' AND %6>=%7 AND %6<%8 GROUP BY "
+        QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5='已交费' AND %1>=%6 AND %1<%7 GROUP BY "
                        "%1, %2")
-            .arg(month, item, sum, charges, state, paidOn, quoted(first.addMonths(-11)),
+            .arg(paidOn, item, sum, charges, state, quoted(first.addMonths(-11)),
                  quoted(first.addMonths(1)))};
     for (const QString &sql : statements) {
         QSqlQuery q(c.database());

@@ -36,14 +36,6 @@ public:
                    : QStringLiteral("CAST(SUM(%1)*10000 AS BIGINT)").arg(c);
     }
 
-    // The calendar month of a date column as "yyyy-mm": SQLite stores dates as that text.
-    QString month(const char *column) const
-    {
-        const QString c = (*this)(column);
-        return m_engine == Engine::SQLite ? QStringLiteral("substr(%1,1,7)").arg(c)
-                                          : QStringLiteral("to_char(%1,'YYYY-MM')").arg(c);
-    }
-
 private:
     Engine m_engine;
 };
@@ -102,25 +94,24 @@ void readUnpaid(Connection &c, const Names &n, OverviewFigures &f)
     }
 }
 
+// Summed per day and fee item (in the order of the index that covers it, so the engine needs no
+// sorting of its own); the days are gathered into months here.
 void readIncome(Connection &c, const Names &n, OverviewFigures &f)
 {
     const QDate current = firstOfMonth(f.today);
-    QHash<QString, int> monthIndex;
-    for (int i = OverviewMonths - 1; i >= 0; --i) {
-        const QDate m = Dates::addMonths(current, -i);
-        monthIndex.insert(m.toString(QStringLiteral("yyyy-MM")), int(f.months.size()));
-        f.months.append(m);
-    }
-    QSqlQuery q = c.runNative(
-        QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND %6 >= ? AND %6 < ? "
-                       "GROUP BY %1, %2")
-            .arg(n.month("交费日期"), n("项目"), n.unitsSum("合计"), n("收费表"), n("状态"),
-                 n("交费日期")),
-        {Paid, Dates::dateText(f.months.first()), Dates::dateText(Dates::addMonths(current, 1))});
+    for (int i = OverviewMonths - 1; i >= 0; --i)
+        f.months.append(Dates::addMonths(current, -i));
+    const QDate start = f.months.first();
+    QSqlQuery q =
+        c.runNative(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND %1 >= ? AND %1 < ? "
+                                   "GROUP BY %1, %2")
+                        .arg(n("交费日期"), n("项目"), n.unitsSum("合计"), n("收费表"), n("状态")),
+                    {Paid, Dates::dateText(start), Dates::dateText(Dates::addMonths(current, 1))});
     QHash<QString, int> itemIndex;
     while (q.next()) {
-        const int month = monthIndex.value(q.value(0).toString(), -1);
-        if (month < 0)
+        const QDate day = q.value(0).toDate();
+        const int month = (day.year() - start.year()) * 12 + day.month() - start.month();
+        if (month < 0 || month >= OverviewMonths)
             continue; // cannot happen within the range asked for
         const QString item = q.value(1).toString();
         auto it = itemIndex.find(item);
