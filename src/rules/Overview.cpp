@@ -64,8 +64,11 @@ void readOccupancy(Connection &c, const Names &n, OverviewFigures &f)
         f.housesFree += k.free;
         f.kinds.append(k);
     }
-    std::sort(f.kinds.begin(), f.kinds.end(),
-              [](const KindOccupancy &a, const KindOccupancy &b) { return a.kind < b.kind; });
+    // The most common kind first; equal ones in name order.
+    std::sort(f.kinds.begin(), f.kinds.end(), [](const KindOccupancy &a, const KindOccupancy &b) {
+        const int ah = a.let + a.free, bh = b.let + b.free;
+        return ah != bh ? ah > bh : a.kind < b.kind;
+    });
 }
 
 void readRentDue(Connection &c, const Names &n, OverviewFigures &f)

@@ -41,7 +41,7 @@ struct OverviewFigures
     Money incomeLastMonth;
     QList<QDate> months;        // first days of the last 12 months, oldest first, today's last
     QList<ItemIncome> income;   // per fee item, the largest total first
-    QList<KindOccupancy> kinds; // by 房屋类型
+    QList<KindOccupancy> kinds; // by 房屋类型, the one with most houses first
 };
 
 constexpr int OverviewMonths = 12;

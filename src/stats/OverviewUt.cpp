@@ -48,7 +48,7 @@ double niceTop(double highest)
     if (highest <= 4)
         return 5;
     const double step = std::pow(10.0, std::floor(std::log10(highest)));
-    for (double f : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    for (double f : {1.0, 1.5, 2.0, 2.5, 5.0, 10.0}) {
         if (f * step >= highest * 1.05)
             return f * step;
     }
@@ -151,7 +151,7 @@ void TOverviewFm::showFigures()
 }
 
 void TOverviewFm::showChart(QChartView *view, const QString &title, QAbstractBarSeries *series,
-                            const QStringList &categories, double highest, const QString &unit)
+                            const Categories &categories, double highest, const QString &unit)
 {
     // The chart draws its own texts: they take the window's face, which falls back to a
     // Chinese one, rather than the chart theme's.
@@ -168,8 +168,10 @@ void TOverviewFm::showChart(QChartView *view, const QString &title, QAbstractBar
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
-    x->append(categories);
+    x->append(categories.names);
     x->setLabelsFont(font());
+    x->setTitleText(categories.title);
+    x->setTitleFont(font());
     auto *y = new QValueAxis;
     y->setRange(0, niceTop(highest));
     y->setTickCount(6);
@@ -199,11 +201,14 @@ void TOverviewFm::showIncomeChart()
         }
         series->append(set);
     }
+    // Short month labels fit under twelve bars; the years stand once, in the axis title.
     QStringList months;
     for (const QDate &m : m_figures.months)
-        months << m.toString(m.month() == 1 || months.isEmpty() ? QStringLiteral("yy年M月")
-                                                                : QStringLiteral("M月"));
-    showChart(m_incomeView, QStringLiteral("近12个月收入 (按收费项目)"), series, months,
+        months << m.toString(QStringLiteral("M月"));
+    const QString span = m_figures.months.first().toString(QStringLiteral("yyyy年M月")) +
+                         QStringLiteral(" 至 ") +
+                         m_figures.months.last().toString(QStringLiteral("yyyy年M月"));
+    showChart(m_incomeView, QStringLiteral("近12个月收入 (按收费项目)"), series, {months, span},
               monthTotals.isEmpty() ? 0 : *std::max_element(monthTotals.begin(), monthTotals.end()),
               QStringLiteral("元"));
 }
@@ -223,6 +228,6 @@ void TOverviewFm::showKindChart()
     }
     series->append(let);
     series->append(free);
-    showChart(m_kindView, QStringLiteral("各房屋类型出租情况"), series, kinds, highest,
+    showChart(m_kindView, QStringLiteral("各房屋类型出租情况"), series, {kinds, QString()}, highest,
               QStringLiteral("间"));
 }

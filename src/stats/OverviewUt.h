@@ -3,6 +3,8 @@
 #include "Overview.h"
 #include "TaskWindow.h"
 
+#include <QStringList>
+
 class QAbstractBarSeries;
 class QChartView;
 class QLabel;
@@ -31,8 +33,13 @@ private:
     void showKindChart();
     // Puts a new chart of series over categories into view, its value axis up to a round value
     // above highest; the view's former chart is freed.
+    struct Categories
+    {
+        QStringList names;
+        QString title; // under the names; empty for none
+    };
     void showChart(QChartView *view, const QString &title, QAbstractBarSeries *series,
-                   const QStringList &categories, double highest, const QString &unit);
+                   const Categories &categories, double highest, const QString &unit);
 
     Rules::OverviewFigures m_figures;
     QLabel *m_let;

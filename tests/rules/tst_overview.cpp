@@ -120,7 +120,7 @@ private slots:
         QStringList kinds;
         for (const Rules::KindOccupancy &k : f.kinds)
             kinds << QStringLiteral("%1:%2/%3").arg(k.kind).arg(k.let).arg(k.free);
-        QCOMPARE(kinds, QStringList({":0/1", "一室一厅:2/0", "单间:1/2"}));
+        QCOMPARE(kinds, QStringList({"单间:1/2", "一室一厅:2/0", ":0/1"})); // most houses first
 
         QCOMPARE(f.rentOverdue, 2);
         QCOMPARE(f.rentDueSoon, 2);

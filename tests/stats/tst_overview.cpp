@@ -109,9 +109,11 @@ private slots:
         QStringList months;
         for (int i = 11; i >= 0; --i) {
             const QDate m = first.addMonths(-i);
-            months << m.toString(i == 11 || m.month() == 1 ? "yy年M月" : "M月");
+            months << m.toString("M月");
         }
         QCOMPARE(categories(income), months);
+        QCOMPARE(income->chart()->axes(Qt::Horizontal).first()->titleText(),
+                 first.addMonths(-11).toString("yyyy年M月") + " 至 " + first.toString("yyyy年M月"));
         QCOMPARE(barSets(income), QStringList({"房租:0,0,0,0,0,0,0,0,0,0,800,1500.5",
                                                "水电费:33.3333,0,0,0,0,0,0,0,0,0,0,0.25"}));
         QVERIFY(qobject_cast<QStackedBarSeries *>(income->chart()->series().first()));
