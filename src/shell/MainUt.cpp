@@ -5,7 +5,6 @@
 #include "ChangePwdUt.h"
 #include "DataClearUt.h"
 #include "DatabaseBackup.h"
-#include "Dates.h"
 #include "DayTakingsUt.h"
 #include "ErrorGuard.h"
 #include "ExchangeUt.h"
@@ -16,10 +15,12 @@
 #include "JiaoFeiUt.h"
 #include "KindUt.h"
 #include "OpLogUt.h"
+#include "OverviewUt.h"
 #include "Query.h"
 #include "RefundSearchUt.h"
 #include "RefundUt.h"
 #include "RemindUt.h"
+#include "RentDue.h"
 #include "RentRsUt.h"
 #include "RentUt.h"
 #include "SetDataUt.h"
@@ -283,6 +284,7 @@ void TMainFm::wireWindows()
     setOpener(Command::DayTakings, open([this] { return new TDayTakingsFm(m_ctx, this); }));
     setOpener(Command::Repair, [] {}); // a hidden entry that opens nothing
     setOpener(Command::Exchange, open([this] { return new TExchangeFm(m_ctx, this); }));
+    setOpener(Command::Overview, open([this] { return new TOverviewFm(m_ctx, this); }));
     setOpener(Command::About, open([this] { return new TAboutFm(m_ctx, this); }));
     setOpener(Command::Exit, [this] { N_ExitClick(); });
 }
@@ -373,7 +375,7 @@ void TMainFm::FormActivate()
     runGuarded(m_ctx.prompts, this, [this] {
         if (!m_ctx.session.remindYN)
             return;
-        const QDate due = Dates::addDays(QDate::currentDate(), m_ctx.session.remindDays);
+        const QDate due = Rules::rentDueBy(QDate::currentDate(), m_ctx.session.remindDays);
         Query query(m_ctx.connection);
         query.setSql(QStringLiteral("select * from 出租表 where zDate<=") +
                      m_ctx.dialect().date(due));

@@ -567,9 +567,15 @@ void Connection::control(const QString &sql)
         runNative(sql);
 }
 
-void Connection::begin()
+void Connection::begin(bool snapshot)
 {
-    if (m_txDepth == 0) {
+    if (m_txDepth == 0 && snapshot) {
+        // A deferred transaction in WAL mode reads one snapshot and lets writers go on; the
+        // server's default isolation would show each statement a newer state.
+        control(m_engine == Engine::SQLite
+                    ? QStringLiteral("BEGIN")
+                    : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    } else if (m_txDepth == 0) {
         // IMMEDIATE takes the write lock up front, so a writer waits its turn instead of
         // failing when it later finds another copy has written meanwhile.
         control(m_engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
@@ -644,9 +650,9 @@ StatementTimeLimitLifted::~StatementTimeLimitLifted()
     }
 }
 
-Transaction::Transaction(Connection &connection) : m_connection(connection)
+Transaction::Transaction(Connection &connection, Kind kind) : m_connection(connection)
 {
-    m_connection.begin();
+    m_connection.begin(kind == ReadSnapshot);
 }
 
 Transaction::~Transaction()

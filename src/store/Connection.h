@@ -99,8 +99,9 @@ public:
     void setStatementTimeLimit(int seconds);
     int statementTimeLimit() const { return m_options.statementSeconds; }
 
-    // Transactions nest through savepoints; see Transaction.
-    void begin();
+    // Transactions nest through savepoints; see Transaction. A snapshot only reads: it takes no
+    // write lock, and every statement inside it sees the data as of its first read.
+    void begin(bool snapshot = false);
     void commit();
     void rollback();
     int transactionDepth() const { return m_txDepth; }
@@ -158,7 +159,12 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    enum Kind
+    {
+        Write,
+        ReadSnapshot, // several reads that must agree with each other (figures, totals)
+    };
+    explicit Transaction(Connection &connection, Kind kind = Write);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

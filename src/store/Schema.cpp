@@ -59,7 +59,9 @@ QList<TableDef> buildTables()
                {"卫生费", T::Currency},  {"停车费", T::Currency},  {"合计", T::Currency},
                {"登记人", T::Text},      {"状态", T::Text},        {"备注", T::LongText},
                {"证件号", T::Text}},
-              {"房号", "交费日期"}});
+              {"房号", "交费日期"},
+              // The overview's income per day and fee item, and its unpaid sum.
+              {{"状态", "交费日期", "项目", "合计"}}});
     t.append({"收费项目", {{"项目", T::Text}}, {}});
     t.append({"付费类型", {{"付费类型", T::Text}, {"天数", T::Integer}, {"月数", T::Integer}}, {}});
     t.append({"退款表",
@@ -308,10 +310,18 @@ QStringList createStatements(Engine engine)
         }
         out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
                    .arg(engineIdentifier(t.name, engine), cols.join(QStringLiteral(",\n  ")));
-        for (const QString &ix : t.indexed) {
+        QList<QStringList> indexes;
+        for (const QString &ix : t.indexed)
+            indexes.append({ix});
+        indexes += t.compositeIndexes;
+        for (const QStringList &ix : indexes) {
+            QStringList columns;
+            for (const QString &c : ix)
+                columns << engineIdentifier(c, engine);
             out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(engineIdentifier(QStringLiteral("ix_%1_%2").arg(t.name, ix), engine),
-                            engineIdentifier(t.name, engine), engineIdentifier(ix, engine));
+                       .arg(engineIdentifier(QStringLiteral("ix_%1_%2").arg(t.name, ix.join(u'_')),
+                                             engine),
+                            engineIdentifier(t.name, engine), columns.join(QStringLiteral(", ")));
         }
     }
     return out;

@@ -37,6 +37,9 @@ struct TableDef
     QString name;
     QList<ColumnDef> columns;
     QStringList indexed; // columns the windows look rows up by
+    // Indexes over several columns, in order: a summary that reads only these columns finds
+    // them all in the index.
+    QList<QStringList> compositeIndexes = {};
 
     int indexOf(QStringView column) const; // case-insensitive, -1 when absent
     const ColumnDef *column(QStringView column) const;

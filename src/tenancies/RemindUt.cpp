@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Dates.h"
 #include "Query.h"
+#include "RentDue.h"
 
 #include <QDate>
 #include <QFont>
@@ -100,7 +101,7 @@ void TRemindFm::FormActivate()
     const Dialect &d = m_ctx.dialect();
     const QDate today = QDate::currentDate();
     m_query1->setSql(QStringLiteral("select * from 出租表 where (zDate<=") +
-                     d.date(Dates::addDays(today, m_ctx.session.remindDays)) + u')');
+                     d.date(Rules::rentDueBy(today, m_ctx.session.remindDays)) + u')');
     m_query1->open();
     m_query2->setSql(QStringLiteral("select * from 出租表 where (合同结束日期<=") +
                      d.date(Dates::addDays(today, ContractDays)) + u')');

@@ -1,11 +1,11 @@
 #include "RentRsUt.h"
 
 #include "DataGrid.h"
-#include "Dates.h"
 #include "DbError.h"
 #include "ExportToExcel.h"
 #include "JiaoFeiUt.h"
 #include "Query.h"
+#include "RentDue.h"
 #include "RentRsEditUt.h"
 #include "SearchPanel.h"
 #include "Tenancy.h"
@@ -138,7 +138,7 @@ void TRentRsFm::Button1Click()
 
 void TRentRsFm::Button2Click()
 {
-    const QDate due = Dates::addDays(QDate::currentDate(), m_ctx.session.remindDays);
+    const QDate due = Rules::rentDueBy(QDate::currentDate(), m_ctx.session.remindDays);
     load(QStringLiteral("select * from 出租表 where  zDate<=") + m_ctx.dialect().date(due));
 }
 

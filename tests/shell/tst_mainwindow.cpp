@@ -193,7 +193,7 @@ void TestMainWindow::entriesWithoutWindowsAreDisabled()
         Command::Admin,     Command::Kind,         Command::Item,      Command::FuFeiType,
         Command::Refund,    Command::RefundSearch, Command::JiaoFei,   Command::Rent,
         Command::RentRs,    Command::ShouFeiRs,    Command::Backup,    Command::Restore,
-        Command::OpLog,     Command::DayTakings};
+        Command::OpLog,     Command::DayTakings,   Command::Overview};
     for (Command c : kAll) {
         if (!m_main->action(c)->isVisible())
             continue;
@@ -318,6 +318,7 @@ void TestMainWindow::realWindows_data()
     QTest::newRow("修改密码") << Command::ChangePwd << "TChangePwdFm";
     QTest::newRow("系统设置") << Command::SysInfo << "TSysInfoFm";
     QTest::newRow("设置数据库") << Command::SetData << "TSetDataFm";
+    QTest::newRow("统计概览") << Command::Overview << "TOverviewFm";
 }
 
 // The entries open through the program's own openers (rights replaces them with counters):

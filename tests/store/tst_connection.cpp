@@ -36,6 +36,15 @@ struct TwoSessions
 class TestConnection : public QObject
 {
     Q_OBJECT
+
+    static int leadDays(Connection &c)
+    {
+        QSqlQuery q =
+            c.runNative("SELECT * FROM " + Schema::engineIdentifier(u"系统表", c.engine()));
+        q.next();
+        return q.value(0).toInt();
+    }
+
 private slots:
     void parse()
     {
@@ -509,12 +518,7 @@ private slots:
         QFETCH(Engine, engine);
         TestDatabase db(engine);
         auto c = db.connect("s");
-        auto days = [&] {
-            QSqlQuery q =
-                c->runNative("SELECT * FROM " + Schema::engineIdentifier(u"系统表", engine));
-            q.next();
-            return q.value(0).toInt();
-        };
+        auto days = [&] { return leadDays(*c); };
         try {
             Transaction tx(*c);
             c->execute("update 系统表 set 提前天数=7");
@@ -534,6 +538,27 @@ private slots:
             outer.commit();
         }
         QCOMPARE(days(), 8);
+        QCOMPARE(c->transactionDepth(), 0);
+    }
+
+    // A read snapshot keeps seeing the state of its first read while another copy writes and
+    // commits, and does not hold that copy up; after it ends the new state shows.
+    void readSnapshot_data() { statementErrorsCarryEngineMessage_data(); }
+    void readSnapshot()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("s");
+        auto other = db.connect("s");
+        auto days = [&] { return leadDays(*c); };
+        {
+            Transaction snapshot(*c, Transaction::ReadSnapshot);
+            QCOMPARE(days(), 3);
+            QCOMPARE(other->execute("update 系统表 set 提前天数=9"), 1);
+            QCOMPARE(days(), 3);
+            snapshot.commit();
+        }
+        QCOMPARE(days(), 9);
         QCOMPARE(c->transactionDepth(), 0);
     }
 };
