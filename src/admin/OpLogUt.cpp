@@ -1,4 +1,5 @@
 #include "OpLogUt.h"
+#include "FormWidgets.h"
 
 #include "DataGrid.h"
 #include "Dialect.h"
@@ -21,11 +22,8 @@ constexpr int DefaultDays = 30;
 
 QDateEdit *datePicker(const char *name, const QDate &date, QWidget *parent)
 {
-    auto *picker = new QDateEdit(date, parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setMinimumWidth(118);
+    auto *picker = datePicker(parent, name);
+    picker->setDate(date);
     return picker;
 }
 

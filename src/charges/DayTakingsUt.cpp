@@ -1,4 +1,5 @@
 #include "DayTakingsUt.h"
+#include "FormWidgets.h"
 
 #include "ExportToExcel.h"
 #include "ReportPainter.h"
@@ -67,11 +68,8 @@ TDayTakingsFm::TDayTakingsFm(AppContext &ctx, QWidget *parent)
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     auto *dayLabel = new QLabel(QStringLiteral("日期"), panel);
-    m_day = new QDateEdit(QDate::currentDate(), panel);
-    m_day->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_day->setCalendarPopup(true);
-    m_day->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_day->setMinimumWidth(118);
+    m_day = datePicker(panel, "DateTimePicker1");
+    m_day->setDate(QDate::currentDate());
     dayLabel->setBuddy(m_day);
     auto *operatorLabel = new QLabel(QStringLiteral("登记人"), panel);
     m_operator = new QComboBox(panel);
