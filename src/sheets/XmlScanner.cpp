@@ -207,7 +207,7 @@ XmlScanner::Token XmlScanner::next()
             m_ended = true;
             return EndDocument;
         }
-        if (m_buf[m_pos] != '<') {
+        if (m_buf.at(m_pos) != '<') {
             qsizetype end = find('<', m_pos);
             if (end < 0)
                 end = m_buf.size();
@@ -226,7 +226,7 @@ XmlScanner::Token XmlScanner::next()
         }
         if (m_pos + 1 >= m_buf.size() && !fill())
             fail(QStringLiteral("内容不完整"));
-        const char kind = m_buf[m_pos + 1];
+        const char kind = m_buf.at(m_pos + 1);
         if (kind == '?') {
             const qsizetype end = findSequence("?>", m_pos + 2);
             if (end < 0)
@@ -274,15 +274,17 @@ XmlScanner::Token XmlScanner::startOrEnd()
     // The tag's end: the first > outside quoted attribute values.
     qsizetype i = m_pos + 1;
     char quote = 0;
+    const char *bytes = m_buf.constData();
     for (;;) {
         if (i >= m_buf.size()) {
             const qsizetype offset = i - m_pos;
             if (!fill())
                 fail(QStringLiteral("标记不完整"));
             i = m_pos + offset;
+            bytes = m_buf.constData();
             continue;
         }
-        const char c = m_buf[i];
+        const char c = bytes[i];
         if (quote) {
             if (c == quote)
                 quote = 0;
