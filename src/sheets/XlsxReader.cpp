@@ -37,6 +37,7 @@ public:
         return token;
     }
     bool atEnd() const { return m_ended; }
+    bool isEmptyElement() const { return m_xml.isEmptyElement(); }
     // Inflates what is left unread, so the part's size and checksum are still verified.
     void finish()
     {
@@ -128,7 +129,7 @@ QHash<QString, Relationship> readRelationships(ZipArchive &zip, const QString &p
         return rels;
     XmlPart xml(zip, name);
     while (!xml.atEnd()) {
-        if (xml.next() != XmlScanner::StartElement || xml.name() != "Relationship")
+        if (xml.next() != XmlScanner::StartElement || !sameBytes(xml.name(), "Relationship"))
             continue;
         if (xml.attribute("TargetMode") == "External")
             continue;
@@ -157,12 +158,12 @@ QStringList readSharedStrings(ZipArchive &zip, const QString &part)
     while (!xml.atEnd()) {
         switch (xml.next()) {
         case XmlScanner::StartElement:
-            if (xml.name() == "si") {
+            if (sameBytes(xml.name(), "si")) {
                 inItem = true;
                 current.resize(0);
-            } else if (xml.name() == "rPh") {
+            } else if (sameBytes(xml.name(), "rPh")) {
                 ++phonetic; // reading aids above the text are not part of it
-            } else if (xml.name() == "t") {
+            } else if (sameBytes(xml.name(), "t")) {
                 inText = inItem && phonetic == 0;
             }
             break;
@@ -171,11 +172,11 @@ QStringList readSharedStrings(ZipArchive &zip, const QString &part)
                 current += xml.text();
             break;
         case XmlScanner::EndElement:
-            if (xml.name() == "t") {
+            if (sameBytes(xml.name(), "t")) {
                 inText = false;
-            } else if (xml.name() == "rPh") {
+            } else if (sameBytes(xml.name(), "rPh")) {
                 --phonetic;
-            } else if (xml.name() == "si") {
+            } else if (sameBytes(xml.name(), "si")) {
                 strings.append(decodeEscapes(xml.string(current)));
                 inItem = false;
             }
@@ -196,15 +197,15 @@ QList<CellText::DateParts> readStyles(ZipArchive &zip, const QString &part)
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.next();
-        if (token == XmlScanner::EndElement && xml.name() == "cellXfs")
+        if (token == XmlScanner::EndElement && sameBytes(xml.name(), "cellXfs"))
             inCellXfs = false;
         if (token != XmlScanner::StartElement)
             continue;
-        if (xml.name() == "numFmt")
+        if (sameBytes(xml.name(), "numFmt"))
             custom.insert(xml.attribute("numFmtId").toInt(), xml.attributeString("formatCode"));
-        else if (xml.name() == "cellXfs")
+        else if (sameBytes(xml.name(), "cellXfs"))
             inCellXfs = true;
-        else if (inCellXfs && xml.name() == "xf")
+        else if (inCellXfs && sameBytes(xml.name(), "xf"))
             formatIds.append(xml.attribute("numFmtId").toInt());
     }
     QList<CellText::DateParts> styles;
@@ -241,13 +242,13 @@ Workbook readWorkbook(ZipArchive &zip)
         while (!xml.atEnd()) {
             if (xml.next() != XmlScanner::StartElement)
                 continue;
-            if (xml.name() == "workbookPr") {
+            if (sameBytes(xml.name(), "workbookPr")) {
                 const QByteArrayView v = xml.attribute("date1904");
                 book.date1904 = v == "1" || v == "true";
-            } else if (xml.name() == "workbookView" && !viewSeen) {
+            } else if (sameBytes(xml.name(), "workbookView") && !viewSeen) {
                 viewSeen = true;
                 activeTab = xml.attribute("activeTab").toInt();
-            } else if (xml.name() == "sheet") {
+            } else if (sameBytes(xml.name(), "sheet")) {
                 sheetIds.append(xml.string(xml.prefixedAttribute("id")));
             }
         }
@@ -287,19 +288,19 @@ enum class CellType
 
 CellType cellType(QByteArrayView t)
 {
-    if (t.isEmpty() || t == "n")
+    if (t.isEmpty() || sameBytes(t, "n"))
         return CellType::Number;
-    if (t == "s")
+    if (sameBytes(t, "s"))
         return CellType::Shared;
-    if (t == "inlineStr")
+    if (sameBytes(t, "inlineStr"))
         return CellType::Inline;
-    if (t == "str")
+    if (sameBytes(t, "str"))
         return CellType::Formula;
-    if (t == "b")
+    if (sameBytes(t, "b"))
         return CellType::Boolean;
-    if (t == "e")
+    if (sameBytes(t, "e"))
         return CellType::Error;
-    if (t == "d")
+    if (sameBytes(t, "d"))
         return CellType::IsoDate;
     return CellType::Number; // as before: an unknown type is read as a number
 }
@@ -393,7 +394,7 @@ public:
             switch (xml.next()) {
             case XmlScanner::StartElement: {
                 const QByteArrayView name = xml.name();
-                if (name == "c" && inSheetData) {
+                if (sameBytes(name, "c") && inSheetData) {
                     cell.value.resize(0);
                     cell.formula = cell.hasValue = false;
                     const QByteArrayView ref = xml.attribute("r");
@@ -406,15 +407,18 @@ public:
                     if (cell.column > CellText::MaxColumns)
                         corrupt(QStringLiteral("列数超出了上限"));
                     nextColumn = cell.column + 1;
+                    // <c r=".." s=".."/> is a cell with formatting only, the most common filler.
+                    if (xml.isEmptyElement())
+                        break;
                     cell.type = cellType(xml.attribute("t"));
                     const QByteArrayView style = xml.attribute("s");
                     cell.style = style.isEmpty() ? 0 : style.toInt();
                     inCell = true;
-                } else if (name == "sheetData") {
+                } else if (sameBytes(name, "sheetData")) {
                     inSheetData = true;
                 } else if (!inSheetData) {
                     break;
-                } else if (name == "row") {
+                } else if (sameBytes(name, "row")) {
                     const QByteArrayView r = xml.attribute("r");
                     row = r.isEmpty() ? row + 1 : r.toInt();
                     if (row < 1 || row > CellText::MaxRows)
@@ -422,17 +426,17 @@ public:
                     nextColumn = 1;
                 } else if (!inCell) {
                     break;
-                } else if (name == "v") {
+                } else if (sameBytes(name, "v")) {
                     inValue = true;
                     cell.hasValue = true;
-                } else if (name == "f") {
+                } else if (sameBytes(name, "f")) {
                     cell.formula = true;
-                } else if (name == "is") {
+                } else if (sameBytes(name, "is")) {
                     inInline = true;
                     cell.hasValue = true;
-                } else if (name == "rPh") {
+                } else if (sameBytes(name, "rPh")) {
                     ++phonetic;
-                } else if (name == "t") {
+                } else if (sameBytes(name, "t")) {
                     inText = inInline && phonetic == 0;
                 }
                 break;
@@ -443,18 +447,18 @@ public:
                 break;
             case XmlScanner::EndElement: {
                 const QByteArrayView name = xml.name();
-                if (name == "v")
+                if (sameBytes(name, "v"))
                     inValue = false;
-                else if (name == "c" && inCell) {
+                else if (sameBytes(name, "c") && inCell) {
                     inCell = false;
                     store(cell);
-                } else if (name == "t")
+                } else if (sameBytes(name, "t"))
                     inText = false;
-                else if (name == "rPh")
+                else if (sameBytes(name, "rPh"))
                     --phonetic;
-                else if (name == "is")
+                else if (sameBytes(name, "is"))
                     inInline = false;
-                else if (name == "sheetData") {
+                else if (sameBytes(name, "sheetData")) {
                     xml.finish(); // what follows holds no cells
                     return std::move(m_sheet);
                 }

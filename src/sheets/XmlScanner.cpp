@@ -177,8 +177,10 @@ qsizetype XmlScanner::findSequence(QByteArrayView what, qsizetype from)
 
 QByteArrayView XmlScanner::localName(QByteArrayView qualified, QByteArrayView *prefix) const
 {
-    const qsizetype colon = qualified.indexOf(':');
-    if (colon < 0) {
+    qsizetype colon = 0;
+    while (colon < qualified.size() && qualified[colon] != ':')
+        ++colon;
+    if (colon == qualified.size()) {
         if (prefix)
             *prefix = QByteArrayView();
         return qualified;
@@ -196,8 +198,6 @@ XmlScanner::Token XmlScanner::next()
     if (m_pendingEnd) {
         // An empty element: its name is still where the start left it.
         m_pendingEnd = false;
-        m_openNames.truncate(m_openStarts.back());
-        m_openStarts.pop_back();
         return EndElement;
     }
     for (;;) {
@@ -271,106 +271,108 @@ XmlScanner::Token XmlScanner::next()
 
 XmlScanner::Token XmlScanner::startOrEnd()
 {
-    // The tag's end: the first > outside quoted attribute values.
-    qsizetype i = m_pos + 1;
-    char quote = 0;
-    const char *bytes = m_buf.constData();
+    // The tag ends at the first > outside quoted attribute values; a > inside one shows as a
+    // value running past the candidate end, and the next > is tried.
+    qsizetype end = find('>', m_pos + 1);
     for (;;) {
-        if (i >= m_buf.size()) {
-            const qsizetype offset = i - m_pos;
-            if (!fill())
-                fail(QStringLiteral("标记不完整"));
-            i = m_pos + offset;
-            bytes = m_buf.constData();
-            continue;
+        if (end < 0)
+            fail(QStringLiteral("标记不完整"));
+        const QByteArrayView tag = QByteArrayView(m_buf).sliced(m_pos + 1, end - m_pos - 1);
+        if (tag.startsWith('/'))
+            return endTag(tag, end);
+        if (startTag(tag)) {
+            m_pos = end + 1;
+            return StartElement;
         }
-        const char c = bytes[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else if (c == '<')
-                fail(QStringLiteral("属性值中有<"));
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            break;
-        } else if (c == '<') {
-            fail(QStringLiteral("标记中有<"));
-        }
-        ++i;
+        end = find('>', end + 1);
     }
-    const QByteArrayView tag = QByteArrayView(m_buf).sliced(m_pos + 1, i - m_pos - 1);
-    m_pos = i + 1;
+}
 
-    if (tag.startsWith('/')) {
-        const QByteArrayView name = tag.sliced(1).trimmed();
-        if (m_openStarts.empty())
-            fail(QStringLiteral("多余的结束标记"));
-        const QByteArrayView open = QByteArrayView(m_openNames).sliced(m_openStarts.back());
-        if (name != open)
-            fail(QStringLiteral("结束标记与开始标记不符"));
-        m_name = localName(name);
-        m_openNames.truncate(m_openStarts.back());
-        m_openStarts.pop_back();
-        return EndElement;
-    }
+XmlScanner::Token XmlScanner::endTag(QByteArrayView tag, qsizetype end)
+{
+    const QByteArrayView name = tag.sliced(1).trimmed();
+    if (m_openStarts.empty())
+        fail(QStringLiteral("多余的结束标记"));
+    const QByteArrayView open = QByteArrayView(m_openNames).sliced(m_openStarts.back());
+    if (!sameBytes(name, open))
+        fail(QStringLiteral("结束标记与开始标记不符"));
+    m_name = localName(name);
+    m_openNames.truncate(m_openStarts.back());
+    m_openStarts.pop_back();
+    m_pos = end + 1;
+    return EndElement;
+}
 
+bool XmlScanner::startTag(QByteArrayView tag)
+{
+    m_attributes.clear();
+    const char *bytes = tag.data();
+    const qsizetype size = tag.size();
     qsizetype at = 0;
-    while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '/')
+    while (at < size && !isSpace(bytes[at]) && bytes[at] != '/')
         ++at;
     const QByteArrayView qualified = tag.first(at);
     if (badName(qualified))
         fail(QStringLiteral("元素名有误"));
     bool empty = false;
     for (;;) {
-        while (at < tag.size() && isSpace(tag[at]))
+        while (at < size && isSpace(bytes[at]))
             ++at;
-        if (at >= tag.size())
+        if (at >= size)
             break;
-        if (tag[at] == '/') {
-            if (at != tag.size() - 1)
+        if (bytes[at] == '/') {
+            if (at != size - 1)
                 fail(QStringLiteral("标记有误"));
             empty = true;
             break;
         }
         const qsizetype nameStart = at;
-        while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '=')
+        while (at < size && !isSpace(bytes[at]) && bytes[at] != '=')
             ++at;
         const QByteArrayView attributeName = tag.sliced(nameStart, at - nameStart);
-        while (at < tag.size() && isSpace(tag[at]))
+        while (at < size && isSpace(bytes[at]))
             ++at;
-        if (badName(attributeName) || at >= tag.size() || tag[at] != '=')
+        if (badName(attributeName) || at >= size || bytes[at] != '=')
             fail(QStringLiteral("属性有误"));
         ++at;
-        while (at < tag.size() && isSpace(tag[at]))
+        while (at < size && isSpace(bytes[at]))
             ++at;
-        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\''))
+        if (at >= size || (bytes[at] != '"' && bytes[at] != '\''))
             fail(QStringLiteral("属性有误"));
-        const qsizetype close = tag.indexOf(tag[at], at + 1);
-        if (close < 0)
-            fail(QStringLiteral("属性有误"));
+        const char quote = bytes[at];
+        qsizetype close = at + 1;
+        while (close < size && bytes[close] != quote) {
+            if (bytes[close] == '<')
+                fail(QStringLiteral("属性值中有<"));
+            ++close;
+        }
+        if (close >= size)
+            return false; // the > was inside this value
         Attribute a;
         a.name = localName(attributeName, &a.prefix);
         a.value = tag.sliced(at + 1, close - at - 1);
         m_attributes.push_back(a);
         at = close + 1;
-        if (at < tag.size() && !isSpace(tag[at]) && tag[at] != '/')
+        if (at < size && !isSpace(bytes[at]) && bytes[at] != '/')
             fail(QStringLiteral("属性之间缺少空白"));
     }
     if (m_openStarts.empty() && m_rootSeen)
         fail(QStringLiteral("根元素之后还有元素"));
     m_rootSeen = true;
-    m_openStarts.push_back(m_openNames.size());
-    m_openNames += qualified;
     m_name = localName(qualified);
     m_pendingEnd = empty;
-    return StartElement;
+    // An empty element ends at once: only the others need their names kept for the end tag.
+    if (!empty) {
+        m_openStarts.push_back(m_openNames.size());
+        m_openNames += qualified;
+    }
+    return true;
 }
 
 QByteArrayView XmlScanner::attribute(QByteArrayView name) const
 {
     for (const Attribute &a : m_attributes) {
-        if (a.name == name && a.prefix.isEmpty())
+        if (a.prefix.isEmpty() && sameBytes(a.name, name))
             return value(a);
     }
     return {};
@@ -379,7 +381,7 @@ QByteArrayView XmlScanner::attribute(QByteArrayView name) const
 QByteArrayView XmlScanner::prefixedAttribute(QByteArrayView name) const
 {
     for (const Attribute &a : m_attributes) {
-        if (a.name == name && !a.prefix.isEmpty() && a.prefix != "xmlns")
+        if (!a.prefix.isEmpty() && sameBytes(a.name, name) && a.prefix != "xmlns")
             return value(a);
     }
     return {};

@@ -19,6 +19,18 @@
 //
 // Names are local names (a prefix such as x: is dropped); namespaces are not resolved. Throws
 // SheetFormatError (Corrupt) naming the part. Not part of the library's interface.
+// Byte equality that looks at the sizes first: most names compared differ in length.
+inline bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 class XmlScanner
 {
 public:
@@ -35,6 +47,8 @@ public:
 
     Token next();
     bool atEnd() const { return m_ended; }
+    // Of the current start element: written as <name/>, its end comes next.
+    bool isEmptyElement() const { return m_pendingEnd; }
 
     // Of the current start or end element.
     QByteArrayView name() const { return m_name; }
@@ -62,7 +76,8 @@ private:
     qsizetype find(char c, qsizetype from);
     qsizetype findSequence(QByteArrayView what, qsizetype from);
     Token startOrEnd();
-    void markup();
+    Token endTag(QByteArrayView tag, qsizetype end);
+    bool startTag(QByteArrayView tag); // false when its end was inside a quoted value
     QByteArrayView value(const Attribute &a) const;
     QByteArrayView resolve(QByteArrayView raw, QByteArray &scratch, bool attribute) const;
     QByteArrayView localName(QByteArrayView qualified, QByteArrayView *prefix = nullptr) const;
