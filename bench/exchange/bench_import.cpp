@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_import [rows] [rounds]
 
+#include "../ChargeWorkbook.h"
 #include "InExcelRdUt.h"
 #include "TestContext.h"
 
@@ -16,7 +17,6 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -37,22 +37,10 @@ int main(int argc, char **argv)
     TestContext t(Engine::SQLite, QStringLiteral("a"));
     const QString path = t.dir.filePath(QStringLiteral("charges.xlsx"));
 
-    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    worksheet_write_string(ws, 0, 0, "房号", nullptr);
-    for (int r = 1; r <= rows; ++r) {
-        worksheet_write_string(ws, lxw_row_t(r), 0, QByteArray::number(100 + r % 900).constData(),
-                               nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 1, "张三", nullptr);
-        for (int c = 2; c <= 9; ++c)
-            worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), c == 9 ? 520.5 : c * 1.25,
-                                   nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 10, "房租", nullptr);
-        for (int c = 11; c <= 14; ++c)
-            worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), 100 + r, nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 15, "王", nullptr);
+    if (!writeChargeWorkbook(path, rows)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
     }
-    workbook_close(wb);
 
     // Both sides several times, in turns, so a busy machine weighs on both alike; the medians
     // are the figures.

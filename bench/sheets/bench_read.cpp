@@ -1,12 +1,13 @@
 // Reading an .xlsx against only unpacking its sheet part (inflate and checksum, the least any
-// reader must do), on two workbooks: a charge sheet of 10,000 rows x 16 columns, and a sheet
-// of one value among millions of cells that hold only a style (a flood of formatted blanks,
-// which costs time but no memory to read).
+// reader must do), on two workbooks: a charge sheet of 10,000 rows x 16 columns (inline strings),
+// and a sheet of one value among millions of cells that hold only a style (a flood of formatted
+// blanks, which costs time but no memory to read).
 //
 //   bench_sheets_read [blank cells in millions]      (default 4)
 //
 // Medians of three runs each, from the same run.
 
+#include "../ChargeWorkbook.h"
 #include "SheetReader.h"
 #include "ZipArchive.h"
 
@@ -41,25 +42,6 @@ lxw_workbook *newWorkbook(const QString &path)
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     return workbook_new_opt(path.toUtf8().constData(), &options);
-}
-
-void writeCharges(const QString &path)
-{
-    lxw_workbook *wb = newWorkbook(path);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    for (int r = 0; r <= 10000; ++r) {
-        worksheet_write_string(ws, lxw_row_t(r), 0, QByteArray::number(100 + r % 900).constData(),
-                               nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 1, "张三", nullptr);
-        for (int c = 2; c <= 9; ++c)
-            worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), c == 9 ? 520.5 : c * 1.25,
-                                   nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 10, "房租", nullptr);
-        for (int c = 11; c <= 14; ++c)
-            worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), 100 + r, nullptr);
-        worksheet_write_string(ws, lxw_row_t(r), 15, "王", nullptr);
-    }
-    workbook_close(wb);
 }
 
 void writeFlood(const QString &path, int millions)
@@ -111,7 +93,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString charges = dir.filePath(QStringLiteral("charges.xlsx"));
     const QString flood = dir.filePath(QStringLiteral("flood.xlsx"));
-    writeCharges(charges);
+    if (!writeChargeWorkbook(charges, 10000, true)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(charges));
+        return 1;
+    }
     writeFlood(flood, millions);
     if (!compare("charge sheet, 10,000 rows", charges) ||
         !compare("formatted blanks flood", flood)) {
