@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -185,6 +186,8 @@ void TInExcelRdFm::Button2Click()
     setBusy(true);
     const QString user = m_ctx.session.curUser;
     Connection &connection = m_ctx.connection;
+    QElapsedTimer sinceStep;
+    sinceStep.start();
     try {
         std::optional<Transaction> batch;
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -213,9 +216,10 @@ void TInExcelRdFm::Button2Click()
                 batch->commit();
                 batch.reset();
             }
-            if ((i + 1) % RowsPerStep == 0) {
+            if ((i + 1) % RowsPerStep == 0 && sinceStep.elapsed() >= StepMilliseconds) {
                 m_progress->setValue(row.number);
                 QCoreApplication::processEvents();
+                sinceStep.restart();
             }
         }
         if (batch)

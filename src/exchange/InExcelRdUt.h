@@ -22,8 +22,10 @@ class TInExcelRdFm : public TaskWindow
 public:
     explicit TInExcelRdFm(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Rows between two looks at the event loop (progress bar, repaint).
+    // Rows between two looks at the clock; the progress bar moves and events are handled once
+    // StepMilliseconds have passed (a repaint per hundred rows would cost more than the rows).
     static constexpr int RowsPerStep = 100;
+    static constexpr int StepMilliseconds = 40;
     // Rows committed together; each row has a savepoint of its own.
     static constexpr int RowsPerCommit = 500;
 

@@ -53,10 +53,36 @@ const QStringList &importFieldNames()
     return names;
 }
 
+namespace {
+
+// Whether a number's text is already what Money::toString writes: no sign but a minus, no
+// superfluous zeros, at most four decimals. Most cells are.
+bool plainMoneyText(QStringView text)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype integer = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    if (i == integer || (i - integer > 1 && text[integer] == u'0'))
+        return false;
+    if (i == text.size())
+        return !(integer == 1 && text == u"-0");
+    if (text[i] != u'.' || text.size() - i - 1 < 1 || text.size() - i - 1 > 4 ||
+        text.back() == u'0')
+        return false;
+    for (++i; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString importNumberText(const QString &text)
 {
     if (const auto m = Money::parse(text))
-        return m->toString();
+        return plainMoneyText(text) ? text : m->toString();
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (ok && std::isfinite(value)) {

@@ -276,7 +276,6 @@ void fitDimensions(QByteArray &stream, bool biff8)
                 break;
             case RecordNumber:
             case RecordRk:
-            case RecordBlank:
             case RecordBoolErr:
             case RecordFormula:
             case RecordLabelSst:
@@ -285,7 +284,6 @@ void fitDimensions(QByteArray &stream, bool biff8)
                 lastColumn = r.u16(2);
                 break;
             case RecordMulRk:
-            case RecordMulBlank:
                 lastColumn = r.u16(r.data.size() - 2);
                 break;
             default:

@@ -180,12 +180,34 @@ QString cellName(int row, int column)
     return letters + QString::number(row);
 }
 
-bool parseCellName(QStringView name, int *row, int *column)
+namespace {
+
+char16_t upper(QChar c)
+{
+    return c.toUpper().unicode();
+}
+
+char16_t upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char16_t(c - 'a' + 'A') : char16_t(uchar(c));
+}
+
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return char16_t(uchar(c));
+}
+
+template <typename View> bool parseName(View name, int *row, int *column)
 {
     qsizetype i = 0;
     qint64 col = 0;
     for (; i < name.size(); ++i) {
-        const char16_t c = name[i].toUpper().unicode();
+        const char16_t c = upper(name[i]);
         if (c < u'A' || c > u'Z')
             break;
         col = col * 26 + (c - u'A' + 1);
@@ -196,7 +218,7 @@ bool parseCellName(QStringView name, int *row, int *column)
         return false;
     qint64 r = 0;
     for (; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
+        const char16_t c = unit(name[i]);
         if (c < u'0' || c > u'9')
             return false;
         r = r * 10 + (c - u'0');
@@ -208,6 +230,18 @@ bool parseCellName(QStringView name, int *row, int *column)
     *row = int(r);
     *column = int(col);
     return true;
+}
+
+} // namespace
+
+bool parseCellName(QStringView name, int *row, int *column)
+{
+    return parseName(name, row, column);
+}
+
+bool parseCellName(QByteArrayView name, int *row, int *column)
+{
+    return parseName(name, row, column);
 }
 
 } // namespace CellText

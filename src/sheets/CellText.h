@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -46,5 +47,6 @@ int displayWidth(QStringView text);
 QString cellName(int row, int column);
 // Reads "C5" (letters in either case); false when it is no cell of a sheet.
 bool parseCellName(QStringView name, int *row, int *column);
+bool parseCellName(QByteArrayView name, int *row, int *column); // ASCII, as a sheet part has it
 
 } // namespace CellText

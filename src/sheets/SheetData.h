@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+
+#include <vector>
 
 // What a cell of a sheet holds, as the readers see it.
 enum class CellKind
@@ -45,14 +46,17 @@ public:
     // Unreadable cell: such a cell is never taken for an empty one.
     QString text(int row, int column) const;
 
-    // Used by the readers while filling the sheet; a cell of kind Empty is not stored. Throws
-    // SheetFormatError (too large) for a cell beyond MaxCells.
+    // Used by the readers while filling the sheet; a cell of kind Empty is not stored, a cell
+    // set twice keeps its last value. Throws SheetFormatError (too large) for a cell beyond
+    // MaxCells. finish() once every cell is set makes looking cells up quick.
     void setCell(int row, int column, CellKind kind, const QString &text);
+    void finish();
     void setFileName(const QString &name) { m_fileName = name; }
 
 private:
     struct Cell
     {
+        quint64 key = 0;
         CellKind kind = CellKind::Empty;
         QString text;
     };
@@ -63,7 +67,9 @@ private:
     const Cell *cell(int row, int column) const;
 
     QString m_fileName;
-    QHash<quint64, Cell> m_cells;
+    // In the order the file lists them, which is by row and column unless m_ordered is false.
+    std::vector<Cell> m_cells;
+    bool m_ordered = true;
     int m_firstRow = 0;
     int m_firstColumn = 0;
     int m_lastRow = 0;

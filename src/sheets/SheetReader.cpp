@@ -74,6 +74,7 @@ SheetData SheetReader::read(const QString &path)
             sheet = XlsReader::read(data);
         else
             throw SheetFormatError{SheetFormatError::NotWorkbook, QString()};
+        sheet.finish();
         sheet.setFileName(file);
         return sheet;
     } catch (const SheetFormatError &e) {

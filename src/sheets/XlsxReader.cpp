@@ -2,13 +2,13 @@
 
 #include "CellText.h"
 #include "SheetFormatError.h"
+#include "XmlScanner.h"
 #include "ZipArchive.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <memory>
 #include <optional>
@@ -20,29 +20,24 @@ namespace {
     throw SheetFormatError{SheetFormatError::Corrupt, detail};
 }
 
-// A part of the package parsed as it is inflated, so a large sheet never sits in memory whole.
+// A part of the package read as it is inflated, so a large sheet never sits in memory whole.
 class XmlPart
 {
 public:
-    XmlPart(ZipArchive &zip, const QString &name) : m_name(name), m_source(zip.open(name)) {}
-
-    QXmlStreamReader::TokenType next()
+    XmlPart(ZipArchive &zip, const QString &name)
+        : m_source(zip.open(name)), m_xml(name, [this] { return m_source->read(); })
     {
-        for (;;) {
-            const auto token = m_xml.readNext();
-            if (token == QXmlStreamReader::EndDocument)
-                finish();
-            if (token != QXmlStreamReader::Invalid)
-                return token;
-            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
-                !m_source->atEnd()) {
-                m_xml.addData(m_source->read());
-                continue;
-            }
-            corrupt(QStringLiteral("%1 不是有效的XML（%2）").arg(m_name, m_xml.errorString()));
-        }
+    }
+
+    XmlScanner::Token next()
+    {
+        const auto token = m_xml.next();
+        if (token == XmlScanner::EndDocument)
+            finish();
+        return token;
     }
     bool atEnd() const { return m_ended; }
+    bool isEmptyElement() const { return m_xml.isEmptyElement(); }
     // Inflates what is left unread, so the part's size and checksum are still verified.
     void finish()
     {
@@ -50,30 +45,20 @@ public:
         while (!m_source->atEnd())
             m_source->read();
     }
-    QStringView name() const { return m_xml.name(); }
-    QStringView text() const { return m_xml.text(); }
-    QStringView attribute(QStringView name) const
+    QByteArrayView name() const { return m_xml.name(); }
+    QByteArrayView text() const { return m_xml.text(); }
+    QByteArrayView attribute(QByteArrayView name) const { return m_xml.attribute(name); }
+    // An attribute with a prefix (r:id is written with more than one namespace).
+    QByteArrayView prefixedAttribute(QByteArrayView name) const
     {
-        for (const QXmlStreamAttribute &a : m_xml.attributes()) {
-            if (a.name() == name && a.namespaceUri().isEmpty())
-                return a.value();
-        }
-        return {};
+        return m_xml.prefixedAttribute(name);
     }
-    // An attribute in any namespace (r:id is written with more than one namespace).
-    QStringView namespacedAttribute(QStringView name) const
-    {
-        for (const QXmlStreamAttribute &a : m_xml.attributes()) {
-            if (a.name() == name && !a.namespaceUri().isEmpty())
-                return a.value();
-        }
-        return {};
-    }
+    QString string(QByteArrayView utf8) const { return m_xml.decode(utf8); }
+    QString attributeString(QByteArrayView name) const { return string(attribute(name)); }
 
 private:
-    QString m_name;
     std::unique_ptr<ZipArchive::Reader> m_source;
-    QXmlStreamReader m_xml;
+    XmlScanner m_xml;
     bool m_ended = false;
 };
 
@@ -144,13 +129,12 @@ QHash<QString, Relationship> readRelationships(ZipArchive &zip, const QString &p
         return rels;
     XmlPart xml(zip, name);
     while (!xml.atEnd()) {
-        if (xml.next() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+        if (xml.next() != XmlScanner::StartElement || !sameBytes(xml.name(), "Relationship"))
             continue;
-        if (xml.attribute(u"TargetMode") == u"External")
+        if (xml.attribute("TargetMode") == "External")
             continue;
-        rels.insert(xml.attribute(u"Id").toString(),
-                    {resolve(part, xml.attribute(u"Target").toString()),
-                     xml.attribute(u"Type").toString()});
+        rels.insert(xml.attributeString("Id"),
+                    {resolve(part, xml.attributeString("Target")), xml.attributeString("Type")});
     }
     return rels;
 }
@@ -168,32 +152,32 @@ QStringList readSharedStrings(ZipArchive &zip, const QString &part)
 {
     QStringList strings;
     XmlPart xml(zip, part);
-    QString current;
+    QByteArray current;
     bool inItem = false, inText = false;
     int phonetic = 0;
     while (!xml.atEnd()) {
         switch (xml.next()) {
-        case QXmlStreamReader::StartElement:
-            if (xml.name() == u"si") {
+        case XmlScanner::StartElement:
+            if (sameBytes(xml.name(), "si")) {
                 inItem = true;
-                current.clear();
-            } else if (xml.name() == u"rPh") {
+                current.resize(0);
+            } else if (sameBytes(xml.name(), "rPh")) {
                 ++phonetic; // reading aids above the text are not part of it
-            } else if (xml.name() == u"t") {
+            } else if (sameBytes(xml.name(), "t")) {
                 inText = inItem && phonetic == 0;
             }
             break;
-        case QXmlStreamReader::Characters:
+        case XmlScanner::Characters:
             if (inText)
                 current += xml.text();
             break;
-        case QXmlStreamReader::EndElement:
-            if (xml.name() == u"t") {
+        case XmlScanner::EndElement:
+            if (sameBytes(xml.name(), "t")) {
                 inText = false;
-            } else if (xml.name() == u"rPh") {
+            } else if (sameBytes(xml.name(), "rPh")) {
                 --phonetic;
-            } else if (xml.name() == u"si") {
-                strings.append(decodeEscapes(current));
+            } else if (sameBytes(xml.name(), "si")) {
+                strings.append(decodeEscapes(xml.string(current)));
                 inItem = false;
             }
             break;
@@ -213,17 +197,16 @@ QList<CellText::DateParts> readStyles(ZipArchive &zip, const QString &part)
     bool inCellXfs = false;
     while (!xml.atEnd()) {
         const auto token = xml.next();
-        if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs")
+        if (token == XmlScanner::EndElement && sameBytes(xml.name(), "cellXfs"))
             inCellXfs = false;
-        if (token != QXmlStreamReader::StartElement)
+        if (token != XmlScanner::StartElement)
             continue;
-        if (xml.name() == u"numFmt")
-            custom.insert(xml.attribute(u"numFmtId").toInt(),
-                          xml.attribute(u"formatCode").toString());
-        else if (xml.name() == u"cellXfs")
+        if (sameBytes(xml.name(), "numFmt"))
+            custom.insert(xml.attribute("numFmtId").toInt(), xml.attributeString("formatCode"));
+        else if (sameBytes(xml.name(), "cellXfs"))
             inCellXfs = true;
-        else if (inCellXfs && xml.name() == u"xf")
-            formatIds.append(xml.attribute(u"numFmtId").toInt());
+        else if (inCellXfs && sameBytes(xml.name(), "xf"))
+            formatIds.append(xml.attribute("numFmtId").toInt());
     }
     QList<CellText::DateParts> styles;
     styles.reserve(formatIds.size());
@@ -257,16 +240,16 @@ Workbook readWorkbook(ZipArchive &zip)
     {
         XmlPart xml(zip, document->target);
         while (!xml.atEnd()) {
-            if (xml.next() != QXmlStreamReader::StartElement)
+            if (xml.next() != XmlScanner::StartElement)
                 continue;
-            if (xml.name() == u"workbookPr") {
-                const QStringView v = xml.attribute(u"date1904");
-                book.date1904 = v == u"1" || v == u"true";
-            } else if (xml.name() == u"workbookView" && !viewSeen) {
+            if (sameBytes(xml.name(), "workbookPr")) {
+                const QByteArrayView v = xml.attribute("date1904");
+                book.date1904 = v == "1" || v == "true";
+            } else if (sameBytes(xml.name(), "workbookView") && !viewSeen) {
                 viewSeen = true;
-                activeTab = xml.attribute(u"activeTab").toInt();
-            } else if (xml.name() == u"sheet") {
-                sheetIds.append(xml.namespacedAttribute(u"id").toString());
+                activeTab = xml.attribute("activeTab").toInt();
+            } else if (sameBytes(xml.name(), "sheet")) {
+                sheetIds.append(xml.string(xml.prefixedAttribute("id")));
             }
         }
     }
@@ -292,15 +275,101 @@ Workbook readWorkbook(ZipArchive &zip)
     return book;
 }
 
+enum class CellType
+{
+    Number,
+    Shared,
+    Inline,
+    Formula,
+    Boolean,
+    Error,
+    IsoDate,
+};
+
+CellType cellType(QByteArrayView t)
+{
+    if (t.isEmpty() || sameBytes(t, "n"))
+        return CellType::Number;
+    if (sameBytes(t, "s"))
+        return CellType::Shared;
+    if (sameBytes(t, "inlineStr"))
+        return CellType::Inline;
+    if (sameBytes(t, "str"))
+        return CellType::Formula;
+    if (sameBytes(t, "b"))
+        return CellType::Boolean;
+    if (sameBytes(t, "e"))
+        return CellType::Error;
+    if (sameBytes(t, "d"))
+        return CellType::IsoDate;
+    return CellType::Number; // as before: an unknown type is read as a number
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether a number cell's text already is what CellText::numberText makes of its value: an
+// integer or a plain decimal of at most 15 significant digits without superfluous zeros, no
+// smaller than 0.0001 (below that the text gets an exponent). Most cells are; they skip the
+// round trip through a double.
+bool canonicalNumber(QByteArrayView v)
+{
+    qsizetype i = 0;
+    if (i < v.size() && v[i] == '-')
+        ++i;
+    const qsizetype integerStart = i;
+    while (i < v.size() && isDigit(v[i]))
+        ++i;
+    const qsizetype integerDigits = i - integerStart;
+    if (integerDigits == 0 || (integerDigits > 1 && v[integerStart] == '0'))
+        return false;
+    const bool zeroInteger = v[integerStart] == '0';
+    int significant = zeroInteger ? 0 : int(integerDigits);
+    if (i == v.size())
+        return zeroInteger ? integerStart == 0 : significant <= 15; // not "-0"
+    if (v[i] != '.' || v.back() == '0')
+        return false;
+    ++i;
+    if (i == v.size())
+        return false;
+    int leadingZeros = 0;
+    for (; i < v.size(); ++i) {
+        if (!isDigit(v[i]))
+            return false;
+        if (significant == 0 && v[i] == '0')
+            ++leadingZeros;
+        else
+            ++significant;
+    }
+    return (!zeroInteger || leadingZeros <= 3) && significant <= 15;
+}
+
+bool parseIndex(QByteArrayView v, int *index)
+{
+    v = v.trimmed();
+    if (v.isEmpty() || v.size() > 9)
+        return false;
+    int n = 0;
+    for (char c : v) {
+        if (!isDigit(c))
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    *index = n;
+    return true;
+}
+
 struct PendingCell
 {
     int row = 0;
     int column = 0;
-    QString type;
+    CellType type = CellType::Number;
     int style = 0;
     bool formula = false;
     bool hasValue = false;
-    QString value;
+    QByteArray value; // UTF-8, references resolved
 };
 
 class SheetParser
@@ -315,6 +384,7 @@ public:
     SheetData parse(ZipArchive &zip)
     {
         XmlPart xml(zip, m_book.sheetPart);
+        m_xml = &xml;
         bool inSheetData = false, inCell = false, inValue = false, inInline = false, inText = false;
         int phonetic = 0;
         int row = 0;
@@ -322,68 +392,73 @@ public:
         PendingCell cell;
         while (!xml.atEnd()) {
             switch (xml.next()) {
-            case QXmlStreamReader::StartElement: {
-                const QStringView name = xml.name();
-                if (name == u"sheetData") {
-                    inSheetData = true;
-                } else if (!inSheetData) {
-                    break;
-                } else if (name == u"row") {
-                    const QStringView r = xml.attribute(u"r");
-                    row = r.isEmpty() ? row + 1 : r.toInt();
-                    if (row < 1 || row > CellText::MaxRows)
-                        corrupt(QStringLiteral("行号 %1 有误").arg(r));
-                    nextColumn = 1;
-                } else if (name == u"c") {
-                    cell = PendingCell();
-                    const QStringView ref = xml.attribute(u"r");
+            case XmlScanner::StartElement: {
+                const QByteArrayView name = xml.name();
+                if (sameBytes(name, "c") && inSheetData) {
+                    cell.value.resize(0);
+                    cell.formula = cell.hasValue = false;
+                    const QByteArrayView ref = xml.attribute("r");
                     if (ref.isEmpty()) {
                         cell.row = qMax(row, 1);
                         cell.column = nextColumn;
                     } else if (!CellText::parseCellName(ref, &cell.row, &cell.column)) {
-                        corrupt(QStringLiteral("单元格名 %1 有误").arg(ref));
+                        corrupt(QStringLiteral("单元格名 %1 有误").arg(xml.string(ref)));
                     }
                     if (cell.column > CellText::MaxColumns)
                         corrupt(QStringLiteral("列数超出了上限"));
                     nextColumn = cell.column + 1;
-                    cell.type = xml.attribute(u"t").toString();
-                    cell.style = xml.attribute(u"s").toInt();
+                    // <c r=".." s=".."/> is a cell with formatting only, the most common filler.
+                    if (xml.isEmptyElement())
+                        break;
+                    cell.type = cellType(xml.attribute("t"));
+                    const QByteArrayView style = xml.attribute("s");
+                    cell.style = style.isEmpty() ? 0 : style.toInt();
                     inCell = true;
+                } else if (sameBytes(name, "sheetData")) {
+                    inSheetData = true;
+                } else if (!inSheetData) {
+                    break;
+                } else if (sameBytes(name, "row")) {
+                    const QByteArrayView r = xml.attribute("r");
+                    row = r.isEmpty() ? row + 1 : r.toInt();
+                    if (row < 1 || row > CellText::MaxRows)
+                        corrupt(QStringLiteral("行号 %1 有误").arg(xml.string(r)));
+                    nextColumn = 1;
                 } else if (!inCell) {
                     break;
-                } else if (name == u"f") {
-                    cell.formula = true;
-                } else if (name == u"v") {
+                } else if (sameBytes(name, "v")) {
                     inValue = true;
                     cell.hasValue = true;
-                } else if (name == u"is") {
+                } else if (sameBytes(name, "f")) {
+                    cell.formula = true;
+                } else if (sameBytes(name, "is")) {
                     inInline = true;
                     cell.hasValue = true;
-                } else if (name == u"rPh") {
+                } else if (sameBytes(name, "rPh")) {
                     ++phonetic;
-                } else if (name == u"t") {
+                } else if (sameBytes(name, "t")) {
                     inText = inInline && phonetic == 0;
                 }
                 break;
             }
-            case QXmlStreamReader::Characters:
+            case XmlScanner::Characters:
                 if (inValue || inText)
                     cell.value += xml.text();
                 break;
-            case QXmlStreamReader::EndElement: {
-                const QStringView name = xml.name();
-                if (name == u"v")
+            case XmlScanner::EndElement: {
+                const QByteArrayView name = xml.name();
+                if (sameBytes(name, "v"))
                     inValue = false;
-                else if (name == u"t")
-                    inText = false;
-                else if (name == u"rPh")
-                    --phonetic;
-                else if (name == u"is")
-                    inInline = false;
-                else if (name == u"c" && inCell) {
+                else if (sameBytes(name, "c") && inCell) {
                     inCell = false;
                     store(cell);
-                } else if (name == u"sheetData") {
+                } else if (sameBytes(name, "t"))
+                    inText = false;
+                else if (sameBytes(name, "rPh"))
+                    --phonetic;
+                else if (sameBytes(name, "is"))
+                    inInline = false;
+                else if (sameBytes(name, "sheetData")) {
                     xml.finish(); // what follows holds no cells
                     return std::move(m_sheet);
                 }
@@ -405,31 +480,40 @@ private:
                 m_sheet.setCell(c.row, c.column, CellKind::Unreadable, QString());
             return;
         }
-        if (c.type == u"s") {
-            bool ok = false;
-            const int index = QStringView(c.value).trimmed().toInt(&ok);
-            if (!ok || index < 0 || index >= m_strings.size())
-                corrupt(QStringLiteral("共享字符串 %1 不存在").arg(c.value));
+        switch (c.type) {
+        case CellType::Shared: {
+            int index = 0;
+            if (!parseIndex(c.value, &index) || index >= m_strings.size())
+                corrupt(QStringLiteral("共享字符串 %1 不存在").arg(m_xml->string(c.value)));
             m_sheet.setCell(c.row, c.column, CellKind::Text, m_strings[index]);
-        } else if (c.type == u"inlineStr" || c.type == u"str") {
-            m_sheet.setCell(c.row, c.column, CellKind::Text, decodeEscapes(c.value));
-        } else if (c.type == u"b") {
-            const QStringView v = QStringView(c.value).trimmed();
-            const bool on = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
+            break;
+        }
+        case CellType::Inline:
+        case CellType::Formula:
+            m_sheet.setCell(c.row, c.column, CellKind::Text, decodeEscapes(m_xml->string(c.value)));
+            break;
+        case CellType::Boolean: {
+            const QByteArrayView v = QByteArrayView(c.value).trimmed();
+            const bool on = v == "1" || v.compare("true", Qt::CaseInsensitive) == 0;
             m_sheet.setCell(c.row, c.column, CellKind::Boolean,
                             on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        } else if (c.type == u"e") {
-            m_sheet.setCell(c.row, c.column, CellKind::Error, c.value.trimmed());
-        } else if (c.type == u"d") {
+            break;
+        }
+        case CellType::Error:
+            m_sheet.setCell(c.row, c.column, CellKind::Error, m_xml->string(c.value).trimmed());
+            break;
+        case CellType::IsoDate:
             storeIsoDate(c);
-        } else {
+            break;
+        case CellType::Number:
             storeNumber(c);
+            break;
         }
     }
 
     void storeIsoDate(const PendingCell &c)
     {
-        const QString v = c.value.trimmed();
+        const QString v = m_xml->string(c.value).trimmed();
         QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
         if (!dt.isValid())
             dt = QDateTime(QDate::fromString(v, Qt::ISODate), QTime(0, 0));
@@ -444,18 +528,22 @@ private:
 
     void storeNumber(const PendingCell &c)
     {
-        const QStringView v = QStringView(c.value).trimmed();
+        const QByteArrayView v = QByteArrayView(c.value).trimmed();
         if (v.isEmpty()) {
             if (c.formula)
                 m_sheet.setCell(c.row, c.column, CellKind::Unreadable, QString());
             return;
         }
+        const CellText::DateParts parts = m_styles.value(c.style);
+        if (!parts.any() && canonicalNumber(v)) {
+            m_sheet.setCell(c.row, c.column, CellKind::Number, QString::fromLatin1(v));
+            return;
+        }
         bool ok = false;
-        const double number = v.toDouble(&ok);
+        const double number = m_xml->string(v).toDouble(&ok);
         if (!ok)
             corrupt(QStringLiteral("单元格 %1 的数值 %2 有误")
-                        .arg(CellText::cellName(c.row, c.column), v));
-        const CellText::DateParts parts = m_styles.value(c.style);
+                        .arg(CellText::cellName(c.row, c.column), m_xml->string(v)));
         if (parts.any()) {
             if (const auto text = CellText::serialText(number, m_book.date1904, parts)) {
                 m_sheet.setCell(c.row, c.column, CellKind::Date, *text);
@@ -468,6 +556,7 @@ private:
     const Workbook &m_book;
     const QStringList &m_strings;
     const QList<CellText::DateParts> &m_styles;
+    const XmlPart *m_xml = nullptr;
     SheetData m_sheet;
 };
 

@@ -293,6 +293,20 @@ private slots:
                                       << "0.0002";
         QTest::newRow("plain") << "12.50"
                                << "12.5";
+        QTest::newRow("already plain") << "-12.5"
+                                       << "-12.5";
+        QTest::newRow("negative zero") << "-0"
+                                       << "0";
+        QTest::newRow("leading zeros") << "007.25"
+                                       << "7.25";
+        QTest::newRow("plus sign") << "+3"
+                                   << "3";
+        QTest::newRow("point without decimals") << "3."
+                                                << "3";
+        QTest::newRow("five decimals") << "1.23456"
+                                       << "1.2346";
+        QTest::newRow("blanks") << " 8 "
+                                << "8";
         QTest::newRow("word") << "abc"
                               << "abc";
         QTest::newRow("statement") << "1);drop table 收费表;--"

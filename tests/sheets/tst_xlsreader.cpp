@@ -73,6 +73,16 @@ data = bytearray(open(path, 'rb').read())
 at = data.find(b'\x00\x02\x0e\x00')
 struct.pack_into('<IIHH', data, at + 4, 0, 65536, 0, 256)
 open(path, 'wb').write(data)
+
+# A range that reaches the last row and column through styled cells without values only.
+yellow = xlwt.easyxf('pattern: pattern solid, fore_colour yellow')
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('corner')
+ws.write(0, 0, '房号'); ws.write(1, 1, 7)
+ws.write(40000, 3, None, yellow)
+for c in range(250, 256):
+    ws.write(65535, c, None, yellow)
+wb.save(os.path.join(out, 'corner.xls'))
 )";
 
 QByteArray readFile(const QString &path)
@@ -306,15 +316,23 @@ private slots:
         QCOMPARE(sheet.text(1, 1), QString());
     }
 
-    // A sheet declaring all 65536 rows and 256 columns costs what its cells do, not what the
-    // range would: read in a process of its own, whose peak memory stays far below the
-    // ~270 MB a cell slot for each declared cell takes.
+    // A sheet declaring all 65536 rows and 256 columns, or reaching them with styled cells that
+    // hold no value, costs what its cells with values do, not what the range would: read in a
+    // process of its own, whose peak memory stays far below the ~270 MB a cell slot for each
+    // declared cell takes.
+    void declaredRangeCostsNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("declared range") << "wide.xls";
+        QTest::newRow("styled blanks in the last row and column") << "corner.xls";
+    }
     void declaredRangeCostsNothing()
     {
 #ifdef Q_OS_LINUX
+        QFETCH(QString, file);
         QProcess reader;
         reader.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--peak"), fixture("wide.xls")});
+                     {QStringLiteral("--peak"), m_dir.filePath(file)});
         QVERIFY(reader.waitForFinished(120000));
         const QList<QByteArray> out = reader.readAllStandardOutput().trimmed().split(' ');
         QVERIFY2(reader.exitCode() == 0 && out.size() == 2,

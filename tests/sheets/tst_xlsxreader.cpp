@@ -1,9 +1,11 @@
+#include "CellText.h"
 #include "SheetData.h"
 #include "SheetError.h"
 #include "SheetFixtures.h"
 #include "SheetReader.h"
 
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,15 +16,16 @@ Q_DECLARE_METATYPE(CellKind)
 namespace {
 
 const QString Styles =
-    QStringLiteral("<numFmts count=\"3\"><numFmt numFmtId=\"164\" "
+    QStringLiteral("<numFmts count=\"4\"><numFmt numFmtId=\"164\" "
                    "formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
                    "<numFmt numFmtId=\"165\" formatCode=\"[Red]0.00\"/><numFmt numFmtId=\"166\" "
-                   "formatCode=\"[h]:mm\"/></numFmts>"
+                   "formatCode=\"[h]:mm\"/><numFmt numFmtId=\"167\" formatCode=\"[>=100]0;0\"/>"
+                   "</numFmts>"
                    "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
-                   "<cellXfs count=\"9\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf "
+                   "<cellXfs count=\"10\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf "
                    "numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
                    "<xf numFmtId=\"20\"/><xf numFmtId=\"22\"/><xf numFmtId=\"31\"/><xf "
-                   "numFmtId=\"166\"/><xf numFmtId=\"2\"/></cellXfs>");
+                   "numFmtId=\"166\"/><xf numFmtId=\"2\"/><xf numFmtId=\"167\"/></cellXfs>");
 
 QString sheetXml(const QString &root, const QString &sheetData)
 {
@@ -196,6 +199,24 @@ private slots:
                                        << none << CellKind::Number << "3000000";
         QTest::newRow("ISO date cell") << "<c r=\"A1\" t=\"d\"><v>2024-02-29T00:00:00</v></c>"
                                        << noStrings << none << CellKind::Date << "2024-02-29";
+        QTest::newRow("references")
+            << "<c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b &lt;c&gt; &#x4E2D;&#25991; "
+               "&quot;&apos;&#x1F600;</t></is></c>"
+            << noStrings << none << CellKind::Text << "a&b <c> 中文 \"'\U0001F600";
+        QTest::newRow("references in a shared string")
+            << "<c r=\"A1\" t=\"s\"><v>0</v></c>"
+            << "<si><t>&lt;房&amp;号&gt;</t></si>" << none << CellKind::Text << "<房&号>";
+        QTest::newRow("CDATA") << "<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<b>&amp;</b>]]></t>"
+                                  "</is></c>"
+                               << noStrings << none << CellKind::Text << "<b>&amp;</b>";
+        QTest::newRow("line ends") << "<c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb\rc\nd</t></is></c>"
+                                   << noStrings << none << CellKind::Text << "a\nb\nc\nd";
+        QTest::newRow("comment and spaces in tags")
+            << "<c r=\"A1\"  t = 'inlineStr' ><!-- x --><is ><t xml:space=\"preserve\"> a </t >"
+               "</is></c >"
+            << noStrings << none << CellKind::Text << " a ";
+        QTest::newRow("> in an attribute value") << "<c r=\"A1\" s=\"9\"><v>150</v></c>"
+                                                 << noStrings << none << CellKind::Number << "150";
         QTest::newRow("escape in inline string")
             << "<c r=\"A1\" t=\"inlineStr\"><is><t>_x0031_2</t></is></c>" << noStrings << none
             << CellKind::Text << "12";
@@ -214,6 +235,77 @@ private slots:
         QCOMPARE(sheet.text(1, 1), text);
         QCOMPARE(sheet.rowCount(), 1);
         QCOMPARE(sheet.columnCount(), 1);
+    }
+
+    // A number cell reads as the text its value shows, however the file spells it.
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("stored");
+        for (const char *v : {"0",
+                              "-0",
+                              "7",
+                              "007",
+                              "-12",
+                              "12.5",
+                              "12.50",
+                              "-0.5",
+                              "0.1",
+                              ".5",
+                              "5.",
+                              "+5",
+                              " 42 ",
+                              "0.0001234",
+                              "0.00001234",
+                              "123456789012345",
+                              "-123456789012345",
+                              "1234567890123456",
+                              "12345678.1234567",
+                              "12345678.12345678",
+                              "0.30000000000000004",
+                              "1.5E+2",
+                              "1e-5",
+                              "1E21",
+                              "0.000",
+                              "100"})
+            QTest::newRow(v) << QString::fromLatin1(v);
+    }
+    void numbers()
+    {
+        QFETCH(QString, stored);
+        const SheetData sheet = readParts(Fixtures::xlsx(
+            QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>%1</v></c></row>").arg(stored)));
+        QCOMPARE(sheet.kind(1, 1), CellKind::Number);
+        QCOMPARE(sheet.text(1, 1), CellText::numberText(stored.trimmed().toDouble()));
+    }
+
+    // Parts need not be in UTF-8: a byte order mark or the declaration says what they are.
+    void otherEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("bom");
+        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\xFF\xFE");
+        QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE") << QByteArray("\xFE\xFF");
+        QTest::newRow("UTF-8 with BOM") << QByteArray("UTF-8") << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("GB18030 declared") << QByteArray("GB18030") << QByteArray();
+    }
+    void otherEncodings()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, bom);
+        QList<ZipEntry> parts = Fixtures::xlsx(QString());
+        for (ZipEntry &e : parts) {
+            if (e.name != u"xl/worksheets/sheet1.xml")
+                continue;
+            const QString xml =
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><worksheet xmlns=\"%2\">"
+                               "<sheetData><row r=\"1\">%3</row></sheetData></worksheet>")
+                    .arg(QString::fromLatin1(codec), QString::fromLatin1(Fixtures::MainNs),
+                         inlineCell(QStringLiteral("A1"), QStringLiteral("收费&amp;房号")));
+            QStringEncoder encoder(codec.constData());
+            QVERIFY(encoder.isValid());
+            e.data = bom + QByteArray(encoder(xml));
+        }
+        QCOMPARE(readParts(parts).text(1, 1), QStringLiteral("收费&房号"));
     }
 
     // A formula whose result the file does not hold is not an empty cell: asking its text fails
@@ -445,6 +537,21 @@ private slots:
         QTest::newRow("mismatched XML")
             << withSheet([](ZipEntry &e) { e.data = "<worksheet><sheetData></row></worksheet>"; })
             << damaged;
+        QTest::newRow("document type") << withSheet([](ZipEntry &e) {
+            e.data.replace("<worksheet", "<!DOCTYPE w [<!ENTITY a \"aaaa\">]><worksheet");
+        }) << damaged;
+        QTest::newRow("unknown entity")
+            << withSheet([](ZipEntry &e) { e.data.replace("<v>1</v>", "<v>&nbsp;1</v>"); })
+            << damaged;
+        QTest::newRow("reference to NUL")
+            << withSheet([](ZipEntry &e) { e.data.replace("<v>1</v>", "<v>&#0;1</v>"); })
+            << damaged;
+        QTest::newRow("unquoted attribute")
+            << withSheet([](ZipEntry &e) { e.data.replace("r=\"A1\"", "r=A1"); }) << damaged;
+        QTest::newRow("text not UTF-8") << withSheet([](ZipEntry &e) {
+            e.data.replace("<c r=\"A1\"><v>1</v></c>",
+                           "<c r=\"A1\" t=\"inlineStr\"><is><t>\xE6\x94</t></is></c>");
+        }) << damaged;
         QTest::newRow("bad cell reference")
             << withSheet([](ZipEntry &e) { e.data.replace("r=\"A1\"", "r=\"A0\""); }) << damaged;
         QTest::newRow("bad number")
