@@ -181,6 +181,13 @@ std::optional<Money> Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
+    // Below 1e11 a double's spacing is under half a unit, so a whole number of units that reads
+    // back as this double is the shortest decimal of it: no text needed (lists read many amounts).
+    if (std::fabs(value) < 1e11) {
+        const qint64 units = std::llround(value * double(Scale));
+        if (double(units) / double(Scale) == value)
+            return fromUnits(units);
+    }
     // 'f' with the shortest precision gives the fewest digits that read back as the same double,
     // without an exponent, and independent of the user's locale.
     return parse(QString::number(value, 'f', QLocale::FloatingPointShortest));
