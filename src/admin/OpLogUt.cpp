@@ -1,5 +1,6 @@
 #include "OpLogUt.h"
 #include "FormWidgets.h"
+#include "SearchPanel.h"
 
 #include "DataGrid.h"
 #include "Dialect.h"
@@ -75,10 +76,7 @@ TOpLogFm::TOpLogFm(AppContext &ctx, QWidget *parent)
                                             {"Button2", "打印", &TOpLogFm::Button2Click},
                                             {"Button3", "导出Excel", &TOpLogFm::Button3Click},
                                             {"Button4", "退出", &TOpLogFm::Button4Click}});
-    for (QPushButton *b : buttons) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(88, 28);
-    }
+    SearchPanel::sizeButtons(buttons);
     buttonRow->addStretch(1);
 
     auto *top = new QVBoxLayout(panel);

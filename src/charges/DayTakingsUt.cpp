@@ -1,5 +1,6 @@
 #include "DayTakingsUt.h"
 #include "FormWidgets.h"
+#include "SearchPanel.h"
 
 #include "ExportToExcel.h"
 #include "ReportPainter.h"
@@ -90,10 +91,7 @@ TDayTakingsFm::TDayTakingsFm(AppContext &ctx, QWidget *parent)
          {"Button2", "打印", &TDayTakingsFm::Button2Click},
          {"Button3", "导出Excel", &TDayTakingsFm::Button3Click},
          {"Button4", "退出", &TDayTakingsFm::Button4Click}});
-    for (QPushButton *b : buttons) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(88, 28);
-    }
+    SearchPanel::sizeButtons(buttons);
     row->addStretch(1);
     auto *top = new QVBoxLayout(panel);
     top->setContentsMargins(12, 8, 12, 8);

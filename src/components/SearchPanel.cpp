@@ -45,4 +45,12 @@ void searchOnEnter(QLineEdit *box, QPushButton *search)
     new TypedMakesDefault(box, search);
 }
 
+void sizeButtons(const QList<QPushButton *> &buttons)
+{
+    for (QPushButton *b : buttons) {
+        b->setAutoDefault(false);
+        b->setMinimumSize(88, 28);
+    }
+}
+
 } // namespace SearchPanel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -12,5 +14,8 @@ void stackAbove(QWidget *window, QWidget *panel, QWidget *list);
 
 // Once a key is typed into the box, Enter runs the search: the button becomes the default.
 void searchOnEnter(QLineEdit *box, QPushButton *search);
+
+// The panel's row of buttons: one size, and none takes Enter unless asked to (searchOnEnter).
+void sizeButtons(const QList<QPushButton *> &buttons);
 
 } // namespace SearchPanel

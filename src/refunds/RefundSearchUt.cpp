@@ -91,10 +91,7 @@ TRefundSearchFm::TRefundSearchFm(AppContext &ctx, QWidget *parent)
         {{"Button1", "查询", &TRefundSearchFm::Button1Click},
          {"Button2", "导出Excel", &TRefundSearchFm::Button2Click},
          {"Button3", "退出", &TRefundSearchFm::Button3Click}});
-    for (QPushButton *b : buttons) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(88, 28);
-    }
+    SearchPanel::sizeButtons(buttons);
     buttonRow->addStretch(1);
 
     auto *top = new QVBoxLayout(panel);
