@@ -1,4 +1,5 @@
 #include "ChangePwdUt.h"
+#include "FormWidgets.h"
 
 #include "DbError.h"
 #include "Query.h"
@@ -12,8 +13,7 @@ namespace {
 
 QLineEdit *maskedEdit(QWidget *parent, const char *name)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto *edit = named<QLineEdit>(parent, name);
     edit->setEchoMode(QLineEdit::Password);
     // The program's mask is '*', not the platform's bullet.
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));

@@ -30,8 +30,7 @@ QDateEdit *datePicker(const char *name, const QDate &date, QWidget *parent)
 
 QComboBox *choiceBox(const char *name, QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto *box = named<QComboBox>(parent, name);
     box->addItem(All);
     box->setMinimumWidth(140);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -107,9 +106,9 @@ QString TOpLogFm::statement(const Dialect &d, const QDate &from, const QDate &to
     QString sql = QStringLiteral("select * from 日志 where 日期>=") + d.date(from) +
                   QStringLiteral(" and 日期<") + d.date(to.addDays(1));
     if (!event.isEmpty())
-        sql += QStringLiteral(" and 事件=") + d.str(event);
+        sql += QStringLiteral(" and ") + d.equals(u"日志", QStringLiteral("事件"), event);
     if (!user.isEmpty())
-        sql += QStringLiteral(" and 管理员=") + d.str(user);
+        sql += QStringLiteral(" and ") + d.equals(u"日志", QStringLiteral("管理员"), user);
     return sql + QStringLiteral(" order by 日期 desc");
 }
 

@@ -47,17 +47,15 @@ bool isTotal(const QVariantList &row)
 Report::View view(const QString &name, double x, double y, double width, double height,
                   const QString &text, const Report::FontSpec &font, int frame = 0)
 {
-    Report::View v;
-    v.name = name;
-    v.x = x;
-    v.y = y;
-    v.width = width;
-    v.height = height;
-    v.text = text;
-    v.font = font;
-    v.frame = frame;
-    v.flags = 0;
-    return v;
+    return {.name = name,
+            .x = x,
+            .y = y,
+            .width = width,
+            .height = height,
+            .font = font,
+            .frame = frame,
+            .flags = 0,
+            .text = text};
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "InExcelRdUt.h"
+#include "FormWidgets.h"
 
 #include "ChargeImport.h"
 #include "Connection.h"
@@ -27,16 +28,14 @@ namespace {
 
 QLabel *label(QWidget *parent, const char *name, const QString &text = QString())
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
+    auto *l = named<QLabel>(parent, name);
+    l->setText(text);
     return l;
 }
 
 QListWidget *list(QWidget *parent, const char *name)
 {
-    auto *l = new QListWidget(parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
+    return named<QListWidget>(parent, name);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "HouseAddUt.h"
+#include "FormWidgets.h"
 
 #include "DbError.h"
 #include "DigitsOnly.h"
@@ -43,8 +44,7 @@ QLabel *label(QWidget *parent, const QString &text, int x, int y, bool bold = fa
 
 template <class W> W *box(QWidget *parent, const char *name, int x, int y, int w, int h)
 {
-    auto *widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
+    auto *widget = named<W>(parent, name);
     widget->setGeometry(x, y, w, h);
     return widget;
 }

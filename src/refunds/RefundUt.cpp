@@ -1,4 +1,5 @@
 #include "RefundUt.h"
+#include "FormWidgets.h"
 
 #include "DbError.h"
 #include "DigitsOnly.h"
@@ -30,13 +31,6 @@ QLabel *boxLabel(const QString &text, bool bold, QWidget *parent)
     return label;
 }
 
-QLineEdit *lineBox(const char *name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
 } // namespace
 
 TRefundFm::TRefundFm(AppContext &ctx, QWidget *parent)
@@ -45,7 +39,7 @@ TRefundFm::TRefundFm(AppContext &ctx, QWidget *parent)
 {
     m_query->setObjectName(QStringLiteral("ADOQuery1"));
 
-    m_house = lineBox("Edit1", this);
+    m_house = named<QLineEdit>(this, "Edit1");
     m_house->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ccffcc; }"));
     m_item = new QComboBox(this);
     m_item->setObjectName(QStringLiteral("ComboBox1"));
@@ -54,10 +48,10 @@ TRefundFm::TRefundFm(AppContext &ctx, QWidget *parent)
     m_item->addItems(
         {Rules::depositRefundItem(), QStringLiteral("退租金"), QStringLiteral("其他")});
     m_item->setCurrentIndex(0);
-    m_amount = lineBox("Edit2", this);
+    m_amount = named<QLineEdit>(this, "Edit2");
     DigitsOnly::installDigitsAndPoint(m_amount);
-    m_name = lineBox("Edit3", this);
-    m_idNumber = lineBox("Edit4", this);
+    m_name = named<QLineEdit>(this, "Edit3");
+    m_idNumber = named<QLineEdit>(this, "Edit4");
     m_remarks = new QPlainTextEdit(this);
     m_remarks->setObjectName(QStringLiteral("Memo1"));
     m_remarks->setTabChangesFocus(true);

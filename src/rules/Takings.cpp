@@ -30,10 +30,11 @@ QList<TakingsLine> byItem(Connection &connection, const QString &select, QString
     return lines.values();
 }
 
-QString operatorCondition(const Dialect &d, const QString &operatorName)
+QString operatorCondition(const Dialect &d, QStringView table, const QString &operatorName)
 {
-    return operatorName.isEmpty() ? QString()
-                                  : QStringLiteral(" and 登记人=") + d.str(operatorName);
+    return operatorName.isEmpty()
+               ? QString()
+               : QStringLiteral(" and ") + d.equals(table, QStringLiteral("登记人"), operatorName);
 }
 
 template <class Line, class Get> auto total(const QList<Line> &lines, Get get)
@@ -42,14 +43,6 @@ template <class Line, class Get> auto total(const QList<Line> &lines, Get get)
     for (const Line &l : lines)
         sum += get(l);
     return sum;
-}
-
-// Reads of several statements see one state of the database: SQLite's transaction holds the
-// lock throughout; the server needs a snapshot for the whole transaction.
-void snapshot(Connection &connection)
-{
-    if (connection.engine() == Engine::PostgreSQL && connection.transactionDepth() == 1)
-        connection.runNative(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
 }
 
 } // namespace
@@ -82,17 +75,17 @@ QString noItemText()
 Takings dayTakings(Connection &connection, const QDate &day, const QString &operatorName)
 {
     const Dialect &d = connection.dialect();
-    const QString who = operatorCondition(d, operatorName);
     Takings t;
-    Transaction tx(connection);
-    snapshot(connection);
+    Transaction tx(connection, Transaction::ReadSnapshot); // the charges and refunds agree
     t.charges = byItem(connection,
                        QStringLiteral("select 项目,合计 from 收费表 where 状态=") +
-                           d.str(u"已交费") + QStringLiteral(" and 交费日期=") + d.date(day) + who,
+                           d.str(u"已交费") + QStringLiteral(" and 交费日期=") + d.date(day) +
+                           operatorCondition(d, u"收费表", operatorName),
                        u"合计");
-    t.refunds = byItem(
-        connection, QStringLiteral("select 项目,金额 from 退款表 where 日期=") + d.date(day) + who,
-        u"金额");
+    t.refunds = byItem(connection,
+                       QStringLiteral("select 项目,金额 from 退款表 where 日期=") + d.date(day) +
+                           operatorCondition(d, u"退款表", operatorName),
+                       u"金额");
     tx.commit();
     return t;
 }

@@ -1,4 +1,5 @@
 #include "OverviewUt.h"
+#include "FormWidgets.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -33,8 +34,7 @@ QString orBlank(const QString &name)
 
 QLabel *figure(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
+    auto *label = named<QLabel>(parent, name);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
