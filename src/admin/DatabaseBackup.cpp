@@ -9,7 +9,6 @@
 #include "InputError.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace DatabaseBackup {
 
@@ -34,11 +33,6 @@ QString serverWords(const AppContext &ctx)
              Rules::serverDumpCommand(ctx.session.connStr));
 }
 
-QString shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 } // namespace
 
 void backUpDatabase(AppContext &ctx, QWidget *parent)
@@ -56,7 +50,7 @@ void backUpDatabase(AppContext &ctx, QWidget *parent)
     if (path.isEmpty())
         return;
     Rules::backUp(ctx.connection, path);
-    ctx.prompts.message(parent, QStringLiteral("数据库已经备份到:\n%1").arg(shown(path)),
+    ctx.prompts.message(parent, QStringLiteral("数据库已经备份到:\n%1").arg(Rules::shownPath(path)),
                         QStringLiteral("备份数据库"));
 }
 
@@ -87,7 +81,7 @@ bool restoreDatabase(AppContext &ctx, QWidget *parent)
     if (!ctx.prompts.question(parent,
                               QStringLiteral("确定要用备份 %1 替换当前数据库中的全部数据吗?\n"
                                              "替换前的数据库会先保存到文件夹 %2 中。")
-                                  .arg(shown(QFileInfo(path).absoluteFilePath()), shown(folder)),
+                                  .arg(Rules::shownPath(path), Rules::shownPath(folder)),
                               QStringLiteral("恢复数据库")))
         return false;
 
@@ -104,7 +98,7 @@ bool restoreDatabase(AppContext &ctx, QWidget *parent)
                         QStringLiteral("数据库已经恢复为备份 %1 中的数据。\n"
                                        "恢复前的数据库保存在 %2。\n"
                                        "程序现在退出,请重新启动程序。")
-                            .arg(shown(QFileInfo(path).absoluteFilePath()), shown(kept)),
+                            .arg(Rules::shownPath(path), Rules::shownPath(kept)),
                         QStringLiteral("恢复数据库"));
     return true;
 }
@@ -119,7 +113,7 @@ QString dailyBackup(Connection &connection, const QDateTime &now)
             Rules::dailyBackup(connection, Rules::defaultBackupFolder(connection), now);
         if (path.isEmpty())
             return QString();
-        return QStringLiteral("今天的自动备份已保存到 %1").arg(shown(path));
+        return QStringLiteral("今天的自动备份已保存到 %1").arg(Rules::shownPath(path));
     } catch (const DbError &e) {
         DevLog::failure("DailyBackup", e.message(), e.statement());
         why = e.message();

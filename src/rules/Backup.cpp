@@ -20,12 +20,12 @@
 
 namespace Rules {
 
-namespace {
-
-QString shown(const QString &path)
+QString shownPath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
+
+namespace {
 
 void requireFileDatabase(Connection &connection)
 {
@@ -279,9 +279,9 @@ void backUp(Connection &connection, const QString &path)
     if (isDatabaseFile(path, database))
         throw InputError(
             QStringLiteral("%1 是正在使用的数据库文件,不能把备份保存在它上面。请换一个文件名。")
-                .arg(shown(path)));
+                .arg(shownPath(path)));
     if (target.exists() && !target.isFile())
-        throw InputError(QStringLiteral("%1 不是文件,不能把备份保存在这里。").arg(shown(path)));
+        throw InputError(QStringLiteral("%1 不是文件,不能把备份保存在这里。").arg(shownPath(path)));
     const QString folder = target.absolutePath();
     if (!QDir().mkpath(folder))
         throw DbError(QStringLiteral("不能建立文件夹 %1,数据库没有备份。")
@@ -297,15 +297,15 @@ void backUp(Connection &connection, const QString &path)
         const Connection::BusyScope busy(connection);
         connection.runNative(QStringLiteral("VACUUM INTO ?"), {building.fileName()});
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("数据库没有备份到 %1:\n%2").arg(shown(path), e.message()),
+        throw DbError(QStringLiteral("数据库没有备份到 %1:\n%2").arg(shownPath(path), e.message()),
                       e.statement());
     }
     if (target.exists() && !QFile::remove(target.absoluteFilePath()))
         throw DbError(QStringLiteral("不能替换已有的文件 %1,数据库没有备份。请换一个文件名。")
-                          .arg(shown(path)));
+                          .arg(shownPath(path)));
     if (!building.rename(target.absoluteFilePath()))
         throw DbError(QStringLiteral("数据库没有备份: 写好的副本不能改名为 %1: %2")
-                          .arg(shown(path), building.errorString()));
+                          .arg(shownPath(path), building.errorString()));
     building.setAutoRemove(false);
 }
 
@@ -326,9 +326,8 @@ QString dailyBackup(Connection &connection, const QString &folder, const QDateTi
     for (qsizetype i = 0; i + keep < all.size(); ++i) {
         // One left behind is retried at the next day's copy; it is no reason to stop.
         if (!QFile::remove(dir.absoluteFilePath(all[i])))
-            DevLog::failure(
-                "DailyBackup",
-                QStringLiteral("不能删除旧的自动备份 %1").arg(shown(dir.absoluteFilePath(all[i]))));
+            DevLog::failure("DailyBackup", QStringLiteral("不能删除旧的自动备份 %1")
+                                               .arg(shownPath(dir.absoluteFilePath(all[i]))));
     }
     return path;
 }
@@ -339,23 +338,23 @@ void checkBackup(Connection &connection, const QString &path)
     const QFileInfo info(path);
     const QString unchanged = QStringLiteral("\n没有恢复,当前的数据库没有改动。");
     if (!info.exists())
-        throw InputError(QStringLiteral("找不到文件 %1。").arg(shown(path)) + unchanged);
+        throw InputError(QStringLiteral("找不到文件 %1。").arg(shownPath(path)) + unchanged);
     if (!info.isFile())
-        throw InputError(QStringLiteral("%1 不是文件。").arg(shown(path)) + unchanged);
+        throw InputError(QStringLiteral("%1 不是文件。").arg(shownPath(path)) + unchanged);
     if (isDatabaseFile(path, database))
-        throw InputError(
-            QStringLiteral("%1 是正在使用的数据库文件本身,请选择一个备份文件。").arg(shown(path)) +
-            unchanged);
+        throw InputError(QStringLiteral("%1 是正在使用的数据库文件本身,请选择一个备份文件。")
+                             .arg(shownPath(path)) +
+                         unchanged);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw InputError(
-            QStringLiteral("不能读取文件 %1: %2。").arg(shown(path), file.errorString()) +
+            QStringLiteral("不能读取文件 %1: %2。").arg(shownPath(path), file.errorString()) +
             unchanged);
     const QByteArray header = file.read(16);
     file.close();
     if (header != QByteArray("SQLite format 3\0", 16))
-        throw InputError(QStringLiteral("%1 不是数据库文件。").arg(shown(path)) + unchanged);
+        throw InputError(QStringLiteral("%1 不是数据库文件。").arg(shownPath(path)) + unchanged);
 
     const ReadOnlyFile copy(path);
     QString error = copy.openError();
@@ -364,18 +363,19 @@ void checkBackup(Connection &connection, const QString &path)
         const QStringList check = copy.column(QStringLiteral("PRAGMA quick_check"), 0, error);
         if (error.isEmpty() && check != QStringList{QStringLiteral("ok")})
             throw InputError(QStringLiteral("数据库文件 %1 已经损坏:\n%2")
-                                 .arg(shown(path), check.mid(0, 3).join(u'\n')) +
+                                 .arg(shownPath(path), check.mid(0, 3).join(u'\n')) +
                              unchanged);
     }
     if (error.isEmpty())
         mismatch = schemaMismatch(copy, error);
     if (!error.isEmpty())
-        throw InputError(
-            QStringLiteral("不能读取数据库文件 %1,它可能已经损坏:\n%2").arg(shown(path), error) +
-            unchanged);
-    if (!mismatch.isEmpty())
-        throw InputError(QStringLiteral("%1 不是本程序的数据库 (%2)。").arg(shown(path), mismatch) +
+        throw InputError(QStringLiteral("不能读取数据库文件 %1,它可能已经损坏:\n%2")
+                             .arg(shownPath(path), error) +
                          unchanged);
+    if (!mismatch.isEmpty())
+        throw InputError(
+            QStringLiteral("%1 不是本程序的数据库 (%2)。").arg(shownPath(path), mismatch) +
+            unchanged);
 }
 
 QString restore(Connection &connection, const QString &path, const QString &keepFolder,

@@ -14,6 +14,8 @@ namespace Rules {
 // The file the connection's database lives in, absolute. Throws DbError on the server or
 // when no connection is open.
 QString databaseFile(Connection &connection);
+// A file as the operator is told of it: absolute, with the system's separators.
+QString shownPath(const QString &path);
 // Where copies go unless the operator picks another folder: "backups" beside the database.
 QString defaultBackupFolder(Connection &connection);
 // "<prefix>-yyyyMMdd-HHmmss.db" in folder; "-2", "-3" ... added while such a file exists.
