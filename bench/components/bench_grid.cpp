@@ -202,29 +202,34 @@ void run(Engine engine, int rows)
             into.push_back(std::move(r));
         }
     };
-    // The machine may be busy with other work: the reads alternate, and each side's fastest of
-    // three counts.
+    // The machine may be busy with other work (a shared machine's neighbours): each figure and
+    // its baseline are taken in turns, and each side's fastest of five counts.
+    constexpr int Rounds = 5;
+    const auto freshOpen = [&] {
+        Query fresh(c);
+        fresh.setSql(QStringLiteral("select * from 收费表"));
+        return timed([&] { fresh.open(); }); // its rows are let go outside the timing
+    };
     double rawLoad = 1e30;
     double open = 1e30;
-    for (int round = 0; round < 2; ++round) {
-        std::vector<QVector<QVariant>> dropped;
-        rawLoad = std::min(rawLoad, timed([&] { rawRead(dropped); }));
-        Query warm(c);
-        warm.setSql(QStringLiteral("select * from 收费表"));
-        open = std::min(open, timed([&] { warm.open(); }));
-    }
     // The store's own share of a refresh: reading the rows again and letting the old ones go.
     double bareRefresh = 1e30;
+    double openBesideRefresh = 1e30;
     {
         Query bare(c);
         bare.setSql(QStringLiteral("select * from 收费表"));
         bare.open();
-        for (int round = 0; round < 3; ++round)
+        for (int round = 0; round < Rounds; ++round) {
+            std::vector<QVector<QVariant>> dropped;
+            rawLoad = std::min(rawLoad, timed([&] { rawRead(dropped); }));
+            open = std::min(open, freshOpen());
             bareRefresh = std::min(bareRefresh, timed([&] { bare.refresh(); }));
+            openBesideRefresh = std::min(openBesideRefresh, freshOpen());
+        }
     }
     std::vector<QVector<QVariant>> raw;
     const qint64 residentBeforeRaw = residentBytes();
-    rawLoad = std::min(rawLoad, timed([&] { rawRead(raw); }));
+    rawRead(raw);
     const qint64 rawResident = residentBytes() - residentBeforeRaw;
     std::vector<qint64> amounts;
     std::vector<QString> names;
@@ -261,7 +266,7 @@ void run(Engine engine, int rows)
     const qint64 residentBeforeOpen = residentBytes();
     Query query(c);
     query.setSql(QStringLiteral("select * from 收费表"));
-    open = std::min(open, timed([&] { query.open(); }));
+    query.open();
     DataGrid grid;
     grid.setColumns(columns());
     grid.resize(1000, 600);
@@ -311,17 +316,19 @@ void run(Engine engine, int rows)
     });
     grid.setFilter(State, {QStringLiteral("未交费")});
     double refresh = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    double openBesideGrid = 1e30;
+    for (int round = 0; round < Rounds; ++round) {
         refresh = std::min(refresh, timed([&] {
                                query.refresh();
                                settle();
                            }));
+        openBesideGrid = std::min(openBesideGrid, freshOpen());
     }
 
     std::printf("\n%d rows (%s, %d kept by the 未交费 filter, %lld distinct tenants)\n\n", rows,
                 qPrintable(TestDatabase::engineName(engine)), int(kept.size()),
                 qlonglong(tenants.size()));
-    line("Query::open (store layer, best of 3)", open, "plain QSqlQuery into memory, best of 3",
+    line("Query::open (store layer, best of 5)", open, "plain QSqlQuery into memory, best of 5",
          rawLoad, false);
     line("grid attach + first paint", attach);
     line("sort 合计 ascending (click + repaint)", sortMoney, "std::sort qint64 units",
@@ -337,10 +344,10 @@ void run(Engine engine, int rows)
     line("second filter 项目 in (房租, 电费)", filter2);
     line("clear all filters", clear);
     line("first/next over every row, grid attached", walk);
-    line("Query::refresh, no grid, best of 3", bareRefresh, "Query::open (fresh, best of 3)", open,
-         false);
-    line("refresh, sort and filter on, best of 3", refresh, "Query::open (fresh, best of 3)", open,
-         false);
+    line("Query::refresh, no grid, best of 5", bareRefresh, "Query::open (fresh, best of 5)",
+         openBesideRefresh, false);
+    line("refresh, sort and filter on, best of 5", refresh, "Query::open (fresh, best of 5)",
+         openBesideGrid, false);
     memoryLine("resident growth: result set + grid", ourResident,
                "plain rows, one QVariant per cell", rawResident);
     std::printf("slowest grid step (open and refresh aside): %.1f ms\n", slowest);

@@ -49,6 +49,41 @@ bool isIntegerType(int type)
     }
 }
 
+// Numbers the distinct texts of a column in the order met. Equal texts of a server list share
+// one string, so a row is mostly found by the string's address before any hashing; a slot
+// holds its string, so the address cannot be reused by another text meanwhile.
+class TextNumbering
+{
+public:
+    explicit TextNumbering(QStringList &texts) : m_texts(texts) { m_slots.resize(Slots); }
+
+    int idOf(const QString &text)
+    {
+        Slot &slot = m_slots[(quintptr(text.constData()) >> 4) & (Slots - 1)];
+        if (slot.id >= 0 && slot.text.constData() == text.constData() &&
+            slot.text.size() == text.size())
+            return slot.id;
+        auto it = m_ids.constFind(text);
+        if (it == m_ids.constEnd()) {
+            it = m_ids.insert(text, int(m_texts.size()));
+            m_texts.append(text);
+        }
+        slot = {text, *it};
+        return *it;
+    }
+
+private:
+    static constexpr int Slots = 1024; // a power of two
+    struct Slot
+    {
+        QString text;
+        int id = -1;
+    };
+    QStringList &m_texts;
+    QHash<QString, int> m_ids;
+    std::vector<Slot> m_slots;
+};
+
 } // namespace
 
 GridProxyModel::GridProxyModel(QObject *parent)
@@ -185,9 +220,14 @@ const QVector<GridProxyModel::SortKey> &GridProxyModel::sortKeys(int column) con
     QVector<SortKey> keys(n);
     QVector<int> integers; // scaled to amount units when the column also holds amounts
     bool amounts = false;
-    QHash<QString, int> textIds;
     QStringList texts;
+    TextNumbering textIds(texts);
     for (int r = 0; r < n; ++r) {
+        if (const QString *text = m_source->textAt(r, column)) {
+            if (!text->isEmpty()) // blank sorts with null
+                keys[r] = {TextKey, textIds.idOf(*text)};
+            continue;
+        }
         const QVariant v = m_source->value(r, column);
         if (!v.isValid() || v.isNull())
             continue;
@@ -223,12 +263,7 @@ const QVector<GridProxyModel::SortKey> &GridProxyModel::sortKeys(int column) con
             const QString text = v.toString();
             if (text.isEmpty())
                 continue; // blank sorts with null
-            auto it = textIds.constFind(text);
-            if (it == textIds.constEnd()) {
-                it = textIds.insert(text, int(texts.size()));
-                texts.append(text);
-            }
-            k = {TextKey, *it};
+            k = {TextKey, textIds.idOf(text)};
         }
     }
     if (amounts) {
@@ -236,28 +271,39 @@ const QVector<GridProxyModel::SortKey> &GridProxyModel::sortKeys(int column) con
             keys[r].value = saturatedScale(keys[r].value);
     }
     if (!texts.isEmpty()) {
-        // Collate each distinct text once; rows then sort by its rank.
-        std::vector<QCollatorSortKey> collated;
-        collated.reserve(texts.size());
-        for (const QString &t : std::as_const(texts))
-            collated.push_back(m_collator.sortKey(t));
-        std::vector<int> byOrder(texts.size());
-        std::iota(byOrder.begin(), byOrder.end(), 0);
-        std::sort(byOrder.begin(), byOrder.end(),
-                  [&](int a, int b) { return collated[a].compare(collated[b]) < 0; });
-        QVector<qint64> rank(texts.size());
-        qint64 r = 0;
-        for (size_t i = 0; i < byOrder.size(); ++i) {
-            if (i > 0 && collated[byOrder[i - 1]].compare(collated[byOrder[i]]) != 0)
-                ++r;
-            rank[byOrder[i]] = r;
-        }
+        const QVector<qint64> &rank = textRanks(column, texts);
         for (SortKey &k : keys) {
             if (k.kind == TextKey)
                 k.value = rank[k.value];
         }
     }
     return m_keys.emplace(column, std::move(keys)).first->second;
+}
+
+const QVector<qint64> &GridProxyModel::textRanks(int column, const QStringList &texts) const
+{
+    // A refresh mostly reads the same texts in the same order: their ranks stand.
+    TextRanks &known = m_textRanks[column];
+    if (known.texts == texts)
+        return known.rank;
+    // Collate each distinct text once; rows then sort by its rank.
+    std::vector<QCollatorSortKey> collated;
+    collated.reserve(texts.size());
+    for (const QString &t : texts)
+        collated.push_back(m_collator.sortKey(t));
+    std::vector<int> byOrder(texts.size());
+    std::iota(byOrder.begin(), byOrder.end(), 0);
+    std::sort(byOrder.begin(), byOrder.end(),
+              [&](int a, int b) { return collated[a].compare(collated[b]) < 0; });
+    QVector<qint64> rank(texts.size());
+    qint64 r = 0;
+    for (size_t i = 0; i < byOrder.size(); ++i) {
+        if (i > 0 && collated[byOrder[i - 1]].compare(collated[byOrder[i]]) != 0)
+            ++r;
+        rank[byOrder[i]] = r;
+    }
+    known = {texts, std::move(rank)};
+    return known.rank;
 }
 
 const GridProxyModel::Distinct &GridProxyModel::distinct(int column) const
@@ -268,16 +314,9 @@ const GridProxyModel::Distinct &GridProxyModel::distinct(int column) const
     const int n = m_source->rowCount();
     Distinct d;
     d.id.resize(n);
-    QHash<QString, int> ids;
-    for (int r = 0; r < n; ++r) {
-        const QString text = m_source->displayText(r, column);
-        auto it = ids.constFind(text);
-        if (it == ids.constEnd()) {
-            it = ids.insert(text, int(d.texts.size()));
-            d.texts.append(text);
-        }
-        d.id[r] = *it;
-    }
+    TextNumbering ids(d.texts);
+    for (int r = 0; r < n; ++r)
+        d.id[r] = ids.idOf(m_source->displayText(r, column));
     return m_distinct.emplace(column, std::move(d)).first->second;
 }
 

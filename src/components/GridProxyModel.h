@@ -102,6 +102,7 @@ private:
     const Distinct &distinct(int column) const;
     QVector<int> filteredRows(int exceptColumn) const;
     QVector<int> computeOrder() const;
+    const QVector<qint64> &textRanks(int column, const QStringList &texts) const;
     void sortRows(QVector<int> &rows) const;
     void relist(bool reorderOnly);
     void dropStaleSettings();
@@ -128,4 +129,12 @@ private:
     mutable std::map<int, QVector<SortKey>> m_keys;
     mutable std::map<int, Distinct> m_distinct;
     mutable QHash<int, QString> m_footers;
+    // Per column, the collation ranks of its distinct texts in the order first met: kept past
+    // a refresh, used again while the texts are the same.
+    struct TextRanks
+    {
+        QStringList texts;
+        QVector<qint64> rank;
+    };
+    mutable std::map<int, TextRanks> m_textRanks;
 };

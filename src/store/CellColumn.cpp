@@ -59,9 +59,9 @@ qint64 CellColumn::pack(const QVariant &value, int type)
     }
 }
 
-QVariant CellColumn::unpack(qint64 bits) const
+QVariant CellColumn::unpack(int type, qint64 bits)
 {
-    switch (m_type) {
+    switch (type) {
     case QMetaType::Int:
         return int(bits);
     case QMetaType::LongLong:
@@ -86,7 +86,7 @@ QVariant CellColumn::at(int row) const
     case Kind::Null:
         return QVariant();
     case Kind::Number:
-        return m_null[row] ? QVariant() : unpack(m_numbers[row]);
+        return m_null[row] ? QVariant() : unpack(m_type, m_numbers[row]);
     case Kind::Text:
         return m_null[row] ? QVariant() : QVariant(m_texts[row]);
     case Kind::Variant:
@@ -191,6 +191,11 @@ void CellColumn::append(const QVariant &value)
         appendNull();
         return;
     }
+    appendPresent(QVariant(value));
+}
+
+void CellColumn::appendPresent(QVariant &&value)
+{
     if (m_kind == Kind::Number && value.metaType().id() == m_type) {
         m_null.push_back(false);
         m_numbers.push_back(pack(value, m_type));
@@ -199,12 +204,34 @@ void CellColumn::append(const QVariant &value)
     }
     if (m_kind == Kind::Text && value.metaType().id() == QMetaType::QString) {
         m_null.push_back(false);
-        m_texts.push_back(*static_cast<const QString *>(value.constData()));
+        m_texts.push_back(std::move(*static_cast<QString *>(value.data())));
         ++m_size;
         return;
     }
     appendNull();
     store(m_size - 1, value);
+}
+
+void CellColumn::appendText(QString &&text)
+{
+    if (m_kind != Kind::Text) {
+        appendPresent(QVariant(std::move(text)));
+        return;
+    }
+    m_null.push_back(false);
+    m_texts.push_back(std::move(text));
+    ++m_size;
+}
+
+void CellColumn::appendPacked(int type, qint64 bits)
+{
+    if (m_kind != Kind::Number || m_type != type) {
+        appendPresent(unpack(type, bits));
+        return;
+    }
+    m_null.push_back(false);
+    m_numbers.push_back(bits);
+    ++m_size;
 }
 
 void CellColumn::set(int row, const QVariant &value)

@@ -14,7 +14,17 @@ class CellColumn
 public:
     int size() const { return m_size; }
     QVariant at(int row) const;
+    // The cell's text where the column holds texts; nullptr for a null or another type.
+    const QString *textAt(int row) const
+    {
+        return m_kind == Kind::Text && !m_null[size_t(row)] ? &m_texts[size_t(row)] : nullptr;
+    }
     void append(const QVariant &value);
+    void appendPresent(QVariant &&value); // value not null: its text is moved in, not shared
+    // The same without a QVariant: a text, or a value of a packed type (LongLong, QDate as its
+    // julian day, Bool, Money as its units).
+    void appendText(QString &&text);
+    void appendPacked(int type, qint64 bits);
     void appendNull();
     void set(int row, const QVariant &value);
     void removeAt(int row);
@@ -34,7 +44,7 @@ private:
     };
     static bool packs(int type);
     static qint64 pack(const QVariant &value, int type);
-    QVariant unpack(qint64 bits) const;
+    static QVariant unpack(int type, qint64 bits);
     bool accepts(const QVariant &value) const;
     void adopt(const QVariant &value); // from Null: the column takes the value's type
     void toVariants();

@@ -105,24 +105,27 @@ Money Money::fromInt(qint64 whole)
     return fromUnits(units);
 }
 
-std::optional<Money> Money::parse(QStringView text)
+namespace {
+
+// Either kind of text: the program's own strings, or a server's bytes as they arrive.
+template <typename View> std::optional<Money> parseView(View text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && isBlank(QChar(text[begin])))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    while (end > begin && isBlank(QChar(text[end - 1])))
         --end;
 
     bool negative = false;
-    if (begin < end && (text[begin] == u'+' || text[begin] == u'-')) {
-        negative = text[begin] == u'-';
+    if (begin < end && (QChar(text[begin]) == u'+' || QChar(text[begin]) == u'-')) {
+        negative = QChar(text[begin]) == u'-';
         ++begin;
     }
 
     // The negative side reaches one unit further.
     const quint64 limit = negative ? MaxNegative : MaxPositive;
-    const quint64 maxWhole = limit / quint64(Scale);
+    const quint64 maxWhole = limit / quint64(Money::Scale);
 
     quint64 whole = 0;
     quint64 fraction = 0;
@@ -167,14 +170,26 @@ std::optional<Money> Money::parse(QStringView text)
     if (fractionDigits < Decimals)
         fraction *= PowersOfTen[Decimals - fractionDigits];
 
-    quint64 units = whole * quint64(Scale) + fraction;
+    quint64 units = whole * quint64(Money::Scale) + fraction;
     if (roundingDigit > 5 || (roundingDigit == 5 && (nonZeroBeyond || (units & 1) != 0)))
         ++units;
 
     const std::optional<qint64> value = signedValue(negative, units);
     if (!value)
         return std::nullopt;
-    return fromUnits(*value);
+    return Money::fromUnits(*value);
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(QStringView text)
+{
+    return parseView(text);
+}
+
+std::optional<Money> Money::parse(QLatin1StringView text)
+{
+    return parseView(text);
 }
 
 std::optional<Money> Money::fromDouble(double value)

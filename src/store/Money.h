@@ -31,6 +31,7 @@ public:
     // point (".5" and "5." are fine). Extra decimals are rounded half to even. Anything else
     // (grouping, exponents, letters, out of range) gives std::nullopt.
     static std::optional<Money> parse(QStringView text);
+    static std::optional<Money> parse(QLatin1StringView text);
 
     // For amounts read from databases that store money as binary floating point: the shortest
     // text that reads back as the same double is what the user typed, so that text is parsed.

@@ -4,10 +4,12 @@
 #include "Dates.h"
 #include "DbError.h"
 #include "Money.h"
+#include "ServerCells.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 namespace {
 
@@ -30,6 +32,103 @@ QString typeName(LogicalType type)
     default:
         return QStringLiteral("文本");
     }
+}
+
+// The engine type a column's cells are kept in as read: what convertRead gives back unchanged.
+constexpr int kAnyType = -1;  // an untyped column that is not a number: whatever was read
+constexpr int kNoneType = -2; // amounts: always converted
+int asIsType(const Query::Column &column)
+{
+    if (!column.typed)
+        return column.type == LogicalType::Number ? kNoneType : kAnyType;
+    switch (column.type) {
+    case LogicalType::Integer:
+    case LogicalType::Key:
+        return QMetaType::LongLong;
+    case LogicalType::Date:
+        return QMetaType::QDate;
+    case LogicalType::DateTime:
+        return QMetaType::QDateTime;
+    case LogicalType::Boolean:
+        return QMetaType::Bool;
+    case LogicalType::Text:
+    case LogicalType::LongText:
+        return QMetaType::QString;
+    default:
+        return kNoneType;
+    }
+}
+
+// How a PostgreSQL column is read from the client library's buffers: only where that gives
+// what the ordinary read followed by convertRead would.
+ServerCells::Kind directRead(const Query::Column &column, ServerCells::Kind server)
+{
+    using K = ServerCells::Kind;
+    if (!column.typed) {
+        if (column.type == LogicalType::Number)
+            return server == K::Numeric ? server : K::Other;
+        return server == K::Text ? server : K::Other;
+    }
+    switch (column.type) {
+    case LogicalType::Text:
+    case LogicalType::LongText:
+        return server == K::Text ? server : K::Other;
+    case LogicalType::Integer:
+    case LogicalType::Key:
+        return server == K::Integer ? server : K::Other;
+    case LogicalType::Currency:
+    case LogicalType::Number:
+        return server == K::Numeric ? server : K::Other;
+    case LogicalType::Date:
+        return server == K::Date ? server : K::Other;
+    case LogicalType::Boolean:
+        return server == K::Boolean ? server : K::Other;
+    default:
+        return K::Other;
+    }
+}
+
+// Reads one cell through the client library's buffers; false when it must be read as usual.
+bool readDirect(ServerCells &server, ServerCells::Kind kind, int column, CellColumn &into)
+{
+    using K = ServerCells::Kind;
+    if (server.isNull(column)) {
+        into.appendNull();
+        return true;
+    }
+    switch (kind) {
+    case K::Text:
+        into.appendText(server.text(column));
+        return true;
+    case K::Integer:
+        if (const auto v = server.integer(column)) {
+            into.appendPacked(QMetaType::LongLong, *v);
+            return true;
+        }
+        return false;
+    case K::Numeric:
+        if (const auto m = server.money(column)) {
+            static const int moneyType = QMetaType::fromType<Money>().id();
+            into.appendPacked(moneyType, m->units());
+            return true;
+        }
+        return false;
+    case K::Date:
+        if (const auto d = server.date(column)) {
+            into.appendPacked(QMetaType::QDate, d->toJulianDay());
+            return true;
+        }
+        return false;
+    case K::Boolean:
+        if (const auto b = server.boolean(column)) {
+            into.appendPacked(QMetaType::Bool, *b ? 1 : 0);
+            return true;
+        }
+        return false;
+    case K::Other:
+        return false;
+    }
+    return false;
 }
 
 std::optional<Money> moneyOf(const QVariant &v)
@@ -135,27 +234,44 @@ void Query::load()
     m_raw.resize(columns);
     m_rawApart.fill(false, columns);
     m_rowIds.resize(m_rowIdColumns);
+    std::vector<int> asIs(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        asIs[size_t(c)] = asIsType(m_columns[c]);
+    // On PostgreSQL (no raw copies) most cells are read from the client library's buffers.
+    ServerCells server(q);
+    std::vector<ServerCells::Kind> direct(static_cast<size_t>(columns), ServerCells::Kind::Other);
+    if (server.valid() && !m_keepRaw) {
+        for (int c = 0; c < columns; ++c)
+            direct[size_t(c)] = directRead(m_columns[c], server.kind(c + m_rowIdColumns));
+    }
     while (q.next()) {
         for (int i = 0; i < m_rowIdColumns; ++i)
             m_rowIds[i].append(q.value(i));
+        const bool fromBuffers = server.valid() && server.atRow(q);
         for (int c = 0; c < columns; ++c) {
-            const QVariant raw = q.value(c + m_rowIdColumns);
+            CellColumn &values = m_values[c];
+            const ServerCells::Kind kind = direct[size_t(c)];
+            if (fromBuffers && kind != ServerCells::Kind::Other &&
+                readDirect(server, kind, c + m_rowIdColumns, values))
+                continue;
+            QVariant raw = q.value(c + m_rowIdColumns);
             if (raw.isNull()) {
-                m_values[c].appendNull();
+                values.appendNull();
                 if (m_rawApart[c])
                     m_raw[c].appendNull();
                 continue;
             }
-            if (readsAsIs(raw, m_columns[c])) {
-                m_values[c].append(raw);
+            const int type = asIs[size_t(c)];
+            if (type == kAnyType || type == raw.metaType().id()) {
                 if (m_rawApart[c])
                     m_raw[c].append(raw);
+                values.appendPresent(std::move(raw));
                 continue;
             }
             const QVariant typed = convertRead(raw, m_columns[c]);
             if (m_keepRaw && !m_rawApart[c] && !CellColumn::identical(raw, typed))
                 separateRaw(c);
-            m_values[c].append(typed);
+            values.append(typed);
             if (m_rawApart[c])
                 m_raw[c].append(raw);
         }
@@ -263,30 +379,6 @@ void Query::close()
     }
 }
 
-bool Query::readsAsIs(const QVariant &raw, const Column &column)
-{
-    // What convertRead gives back unchanged, known without converting.
-    const int id = raw.metaType().id();
-    if (!column.typed)
-        return column.type != LogicalType::Number;
-    switch (column.type) {
-    case LogicalType::Integer:
-    case LogicalType::Key:
-        return id == QMetaType::LongLong;
-    case LogicalType::Date:
-        return id == QMetaType::QDate;
-    case LogicalType::DateTime:
-        return id == QMetaType::QDateTime;
-    case LogicalType::Boolean:
-        return id == QMetaType::Bool;
-    case LogicalType::Text:
-    case LogicalType::LongText:
-        return id == QMetaType::QString;
-    default:
-        return false;
-    }
-}
-
 QVariant Query::convertRead(const QVariant &raw, const Column &column) const
 {
     if (raw.isNull())
@@ -296,6 +388,9 @@ QVariant Query::convertRead(const QVariant &raw, const Column &column) const
     switch (column.type) {
     case LogicalType::Integer:
     case LogicalType::Key:
+        // PostgreSQL's integer columns read as int: spared the general conversion.
+        if (raw.metaType().id() == QMetaType::Int)
+            return qlonglong(*static_cast<const int *>(raw.constData()));
         return raw.toLongLong();
     case LogicalType::Currency:
     case LogicalType::Number: {

@@ -73,6 +73,8 @@ public:
 
     QVariant value(QStringView name) const; // of the current row
     QVariant value(int row, int column) const { return m_values[column].at(row); }
+    // Without a QVariant, for loops over whole columns: nullptr where value() is not a text.
+    const QString *textAt(int row, int column) const { return m_values[column].textAt(row); }
     QString text(QStringView name) const; // display text of the current row's value
     bool isNull(QStringView name) const { return !value(name).isValid(); }
     static QString displayText(const QVariant &value);
@@ -133,7 +135,6 @@ private:
     void checkBrowseMode();
     void setState(State state);
     void setCurrent(int row);
-    static bool readsAsIs(const QVariant &raw, const Column &column); // raw not null
     QVariant convertRead(const QVariant &raw, const Column &column) const;
     static QVariant convertWrite(const QVariant &value, const Column &column);
     static QVariant bindValue(const QVariant &typed, const Column &column, Engine engine);

@@ -284,6 +284,32 @@ private slots:
         QCOMPARE(shown(grid, column), before);
     }
 
+    // A sort in force is applied again to what a refresh reads: the same texts, new texts in
+    // their place, texts met in another order.
+    void sortedAfterRefresh_data() { engines_data(); }
+    void sortedAfterRefresh()
+    {
+        QFETCH(Engine, engine);
+        Fixture f(engine);
+        DataGrid &grid = f.grid("房号", {{"12"}, {"3"}, {"101"}});
+        show(grid);
+        clickHeading(grid, Room);
+        QCOMPARE(shown(grid, Room), QStringList({"3", "12", "101"}));
+        Query &q = f.query();
+        q.refresh();
+        QCOMPARE(shown(grid, Room), QStringList({"3", "12", "101"}));
+        f.insert("房号", {{"7"}, {"1001"}});
+        q.refresh();
+        QCOMPARE(shown(grid, Room), QStringList({"3", "7", "12", "101", "1001"}));
+        f.connection().execute("delete from 收费表 where 房号='12' or 房号='3'");
+        f.insert("房号", {{"3"}, {"12"}});
+        q.refresh();
+        QCOMPARE(shown(grid, Room), QStringList({"3", "7", "12", "101", "1001"}));
+        f.connection().execute("update 收费表 set 房号='2' where 房号='101'");
+        q.refresh();
+        QCOMPARE(shown(grid, Room), QStringList({"2", "3", "7", "12", "1001"}));
+    }
+
     // Distinct values offered per column, "(空白)" for null and empty, several filters combined,
     // headings marked, one call lifting them all.
     void filtering_data() { engines_data(); }

@@ -84,6 +84,28 @@ private slots:
         column.appendNull();
         shifted.append(QVariant());
         compareCells(column, shifted);
+
+        // The same cells through the entry points without a QVariant.
+        CellColumn typed;
+        const int moneyType = QMetaType::fromType<Money>().id();
+        for (const QVariant &v : std::as_const(cells)) {
+            const int type = v.metaType().id();
+            if (v.isNull())
+                typed.appendNull();
+            else if (type == QMetaType::QString)
+                typed.appendText(v.toString());
+            else if (type == QMetaType::LongLong)
+                typed.appendPacked(type, v.toLongLong());
+            else if (type == QMetaType::QDate)
+                typed.appendPacked(type, v.toDate().toJulianDay());
+            else if (type == QMetaType::Bool)
+                typed.appendPacked(type, v.toBool() ? 1 : 0);
+            else if (type == moneyType)
+                typed.appendPacked(type, v.value<Money>().units());
+            else
+                typed.append(v);
+        }
+        compareCells(typed, cells);
     }
 
     void identical_data()

@@ -49,6 +49,68 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, q.value(u"没有"));
     }
 
+    // Whole lists on PostgreSQL are read from the client library's buffers, bypassing the
+    // driver's values: every row and column must come out as the ordinary read gives them,
+    // including the cells that fall back to it (a type read otherwise, a date out of range).
+    void listCellsAsRead_data() { engines_data(); }
+    void listCellsAsRead()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("a");
+        c->execute("insert into 出租表(房号,承租人,备注,电数,房租,qDate,面积) values(\"1\","
+                   "\"张三😀\",\"\",\"-2147483648\",\"-0.0001\",#1900-01-01#,\"0\")");
+        c->execute("insert into 出租表(房号,承租人,备注,电数,房租,qDate,面积) values(\"2\","
+                   "null,\"it's\",\"2147483647\",\"900719925474.0991\",#2024-02-29#,\"12.5\")");
+        c->execute("insert into 出租表(房号) values(\"3\")");
+        Query q(*c);
+        q.setSql("select * from 出租表 order by 房号");
+        q.open();
+        QCOMPARE(q.rowCount(), 3);
+        const auto row = [&](int r, const QVariantList &expected) {
+            const char16_t *columns[] = {u"房号", u"承租人", u"备注", u"电数",
+                                         u"房租", u"qDate",  u"面积"};
+            for (int i = 0; i < expected.size(); ++i) {
+                const QVariant v = q.value(r, q.columnIndex(columns[i]));
+                QVERIFY2(v == expected[i] && v.metaType() == expected[i].metaType(),
+                         qPrintable(QStringLiteral("row %1 %2: %3")
+                                        .arg(r)
+                                        .arg(QStringView(columns[i]))
+                                        .arg(Query::displayText(v))));
+            }
+        };
+        const auto money = [](qint64 units) {
+            return QVariant::fromValue(Money::fromUnits(units));
+        };
+        row(0, {QStringLiteral("1"), QStringLiteral("张三😀"), QStringLiteral(""),
+                qlonglong(-2147483648LL), money(-1), QDate(1900, 1, 1), money(0)});
+        row(1, {QStringLiteral("2"), QVariant(), QStringLiteral("it's"), qlonglong(2147483647),
+                money(9007199254740991), QDate(2024, 2, 29), money(125000)});
+        row(2, {QStringLiteral("3"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                QVariant()});
+        QVERIFY(!q.value(0, q.columnIndex(u"备注")).isNull()); // empty text is not null
+
+        // A column of another server type within the same rows: read the ordinary way.
+        q.setSql("select 房号, cast(电数 as varchar(20)) as 电数, 房租 from 出租表 order by 房号");
+        q.open();
+        QCOMPARE(q.value(1, q.columnIndex(u"电数")), QVariant(qlonglong(2147483647)));
+        QCOMPARE(q.value(1, q.columnIndex(u"房租")), money(9007199254740991));
+        if (engine != Engine::PostgreSQL)
+            return;
+        // A date the plain form does not cover.
+        const auto id = [](const char *name) {
+            return Schema::engineIdentifier(QString::fromUtf8(name), Engine::PostgreSQL);
+        };
+        c->runNative(QStringLiteral("update %1 set %2 = 'infinity' where %3 = '3'")
+                         .arg(id("出租表"), id("qDate"), id("房号")));
+        q.setSql("select 房号, qDate from 出租表 order by 房号");
+        q.open();
+        QCOMPARE(q.value(1, q.columnIndex(u"qDate")), QVariant(QDate(2024, 2, 29)));
+        const QVariant infinity = q.value(2, q.columnIndex(u"qDate"));
+        QCOMPARE(infinity.metaType(), QMetaType::fromType<QDate>()); // as the driver reads it
+        QVERIFY(!infinity.toDate().isValid());
+    }
+
     // Values written from text are converted to the column's type; what cannot convert is refused
     // with a message naming the column, and the buffer keeps its value.
     void writeFromText_data()

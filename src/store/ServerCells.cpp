@@ -1,0 +1,175 @@
+#include "ServerCells.h"
+
+#include <QHashFunctions>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace {
+
+// Server type numbers (pg_type.oid), fixed since the types were made.
+enum : Oid
+{
+    BoolOid = 16,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    TextOid = 25,
+    VarcharOid = 1043,
+    DateOid = 1082,
+    NumericOid = 1700,
+};
+
+pg_result *resultOf(const QVariant &handle, const QMetaType &type)
+{
+    if (!handle.isValid() || handle.metaType() != type)
+        return nullptr;
+    return *static_cast<pg_result *const *>(handle.constData());
+}
+
+std::optional<int> digits(QByteArrayView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+ServerCells::ServerCells(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    if (!result)
+        return;
+    const QVariant handle = result->handle();
+    // The PostgreSQL driver hands out its result as a pointer (see QSqlResult::handle()),
+    // named after the typedef or the struct depending on the Qt version.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGresult*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_result*") != 0))
+        return;
+    m_handleType = handle.metaType();
+    m_result = resultOf(handle, m_handleType); // the columns' types, before the first row
+    m_valid = true;
+}
+
+ServerCells::Kind ServerCells::kind(int column) const
+{
+    if (!m_valid || !m_result)
+        return Kind::Other;
+    switch (PQftype(m_result, column)) {
+    case TextOid:
+    case VarcharOid:
+        return Kind::Text;
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+        return Kind::Integer;
+    case NumericOid:
+        return Kind::Numeric;
+    case DateOid:
+        return Kind::Date;
+    case BoolOid:
+        return Kind::Boolean;
+    default:
+        return Kind::Other;
+    }
+}
+
+bool ServerCells::atRow(const QSqlQuery &query)
+{
+    m_result = m_valid ? resultOf(query.result()->handle(), m_handleType) : nullptr;
+    if (!m_result || PQresultStatus(m_result) == PGRES_FATAL_ERROR)
+        return m_result = nullptr, false;
+    // A forward-only read holds one row at a time; otherwise the whole result is there.
+    const int at = query.at();
+    m_row = PQntuples(m_result) > at ? at : 0;
+    return PQntuples(m_result) > m_row;
+}
+
+bool ServerCells::isNull(int column) const
+{
+    return PQgetisnull(m_result, m_row, column) != 0;
+}
+
+QByteArrayView ServerCells::bytes(int column) const
+{
+    return QByteArrayView(PQgetvalue(m_result, m_row, column),
+                          PQgetlength(m_result, m_row, column));
+}
+
+QString ServerCells::text(int column)
+{
+    // The driver sets the session's client encoding to UTF-8.
+    const QByteArrayView utf8 = bytes(column);
+    if (utf8.size() > TextSlot::MaxBytes)
+        return QString::fromUtf8(utf8);
+    if (size_t(column) >= m_recent.size())
+        m_recent.resize(size_t(column) + 1);
+    std::vector<TextSlot> &recent = m_recent[size_t(column)];
+    if (recent.empty())
+        recent.resize(RecentTexts);
+    TextSlot &slot = recent[qHash(utf8) & (RecentTexts - 1)];
+    if (slot.size == utf8.size() && std::memcmp(slot.bytes, utf8.data(), size_t(utf8.size())) == 0)
+        return slot.text;
+    slot.text = QString::fromUtf8(utf8);
+    slot.size = int(utf8.size());
+    std::memcpy(slot.bytes, utf8.data(), size_t(utf8.size()));
+    return slot.text;
+}
+
+std::optional<qint64> ServerCells::integer(int column) const
+{
+    const QByteArrayView text = bytes(column);
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    if (text.size() == qsizetype(negative) || text.size() > 19 + qsizetype(negative))
+        return std::nullopt; // empty, or possibly beyond 64 bits: the ordinary way
+    quint64 value = 0;
+    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + quint64(c - '0');
+    }
+    if (value > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return negative ? -qint64(value) : qint64(value);
+}
+
+std::optional<Money> ServerCells::money(int column) const
+{
+    const QByteArrayView text = bytes(column);
+    return Money::parse(QLatin1StringView(text.data(), text.size()));
+}
+
+std::optional<QDate> ServerCells::date(int column) const
+{
+    // The driver sets the session's date style to ISO: yyyy-mm-dd, other years aside.
+    const QByteArrayView text = bytes(column);
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const auto year = digits(text, 0, 4);
+    const auto month = digits(text, 5, 2);
+    const auto day = digits(text, 8, 2);
+    if (!year || !month || !day)
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<bool> ServerCells::boolean(int column) const
+{
+    const QByteArrayView text = bytes(column);
+    if (text == "t")
+        return true;
+    if (text == "f")
+        return false;
+    return std::nullopt;
+}

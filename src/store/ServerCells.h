@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QMetaType>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+struct pg_result;
+
+// The cells of a PostgreSQL result read straight from the client library's buffers, for the
+// loop that reads whole lists: the driver would first build a QVariant for every cell, which
+// costs more than the list keeps. Values come out as the driver would give them; a cell whose
+// text is not of the plain form expected (a date out of range, say) gives std::nullopt, and the
+// caller reads it the ordinary way. Not valid on other engines, where the caller reads as usual.
+class ServerCells
+{
+public:
+    enum class Kind
+    {
+        Other,
+        Text,
+        Integer,
+        Numeric,
+        Date,
+        Boolean
+    };
+
+    explicit ServerCells(const QSqlQuery &query);
+    bool valid() const { return m_valid; }
+    Kind kind(int column) const; // by the column's server type
+
+    // After each next(): the buffers of that row. False when the driver gave none.
+    bool atRow(const QSqlQuery &query);
+    bool isNull(int column) const;
+    // Equal texts of a column come back as one shared string: list columns repeat a few
+    // values (states, items, tenants), and each string kept is an allocation to make and free.
+    QString text(int column);
+    std::optional<qint64> integer(int column) const;
+    std::optional<Money> money(int column) const;
+    std::optional<QDate> date(int column) const;
+    std::optional<bool> boolean(int column) const;
+
+private:
+    QByteArrayView bytes(int column) const;
+
+    // Per column, the texts read last, by a hash of their bytes: a short text read again
+    // comes back as the string already made. Only recent ones: a table of every text costs
+    // more in cache misses than it saves.
+    struct TextSlot
+    {
+        static constexpr int MaxBytes = 40;
+        QString text;
+        int size = -1;
+        char bytes[MaxBytes];
+    };
+    static constexpr int RecentTexts = 512; // a power of two
+    std::vector<std::vector<TextSlot>> m_recent;
+    QMetaType m_handleType;
+    pg_result *m_result = nullptr;
+    int m_row = 0;
+    bool m_valid = false;
+};
