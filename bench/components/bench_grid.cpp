@@ -220,8 +220,12 @@ void run(Engine engine, int rows)
         bare.setSql(QStringLiteral("select * from 收费表"));
         bare.open();
         for (int round = 0; round < Rounds; ++round) {
-            std::vector<QVector<QVariant>> dropped;
-            rawLoad = std::min(rawLoad, timed([&] { rawRead(dropped); }));
+            {
+                // Let go before the open, as the open's rows are before the next read: each
+                // side starts on the memory the other gave back.
+                std::vector<QVector<QVariant>> dropped;
+                rawLoad = std::min(rawLoad, timed([&] { rawRead(dropped); }));
+            }
             open = std::min(open, freshOpen());
             bareRefresh = std::min(bareRefresh, timed([&] { bare.refresh(); }));
             openBesideRefresh = std::min(openBesideRefresh, freshOpen());

@@ -50,25 +50,31 @@ bool isIntegerType(int type)
 }
 
 // Numbers the distinct texts of a column in the order met. Equal texts of a server list share
-// one string, so a row is mostly found by the string's address before any hashing; a slot
-// holds its string, so the address cannot be reused by another text meanwhile.
+// one string, so a row is mostly found by the string's address before any hashing. The address
+// is only trusted for strings that outlive the numbering (the result set's own cells): a
+// string made for the occasion may be freed and its address reused by another text.
 class TextNumbering
 {
 public:
     explicit TextNumbering(QStringList &texts) : m_texts(texts) { m_slots.resize(Slots); }
 
+    int idOfCell(const QString &cell)
+    {
+        Slot &slot = m_slots[(quintptr(cell.constData()) >> 4) & (Slots - 1)];
+        if (slot.data == cell.constData() && slot.size == cell.size())
+            return slot.id;
+        const int id = idOf(cell);
+        slot = {cell.constData(), cell.size(), id};
+        return id;
+    }
+
     int idOf(const QString &text)
     {
-        Slot &slot = m_slots[(quintptr(text.constData()) >> 4) & (Slots - 1)];
-        if (slot.id >= 0 && slot.text.constData() == text.constData() &&
-            slot.text.size() == text.size())
-            return slot.id;
         auto it = m_ids.constFind(text);
         if (it == m_ids.constEnd()) {
             it = m_ids.insert(text, int(m_texts.size()));
             m_texts.append(text);
         }
-        slot = {text, *it};
         return *it;
     }
 
@@ -76,7 +82,8 @@ private:
     static constexpr int Slots = 1024; // a power of two
     struct Slot
     {
-        QString text;
+        const QChar *data = nullptr;
+        qsizetype size = -1;
         int id = -1;
     };
     QStringList &m_texts;
@@ -225,7 +232,7 @@ const QVector<GridProxyModel::SortKey> &GridProxyModel::sortKeys(int column) con
     for (int r = 0; r < n; ++r) {
         if (const QString *text = m_source->textAt(r, column)) {
             if (!text->isEmpty()) // blank sorts with null
-                keys[r] = {TextKey, textIds.idOf(*text)};
+                keys[r] = {TextKey, textIds.idOfCell(*text)};
             continue;
         }
         const QVariant v = m_source->value(r, column);
@@ -315,8 +322,13 @@ const GridProxyModel::Distinct &GridProxyModel::distinct(int column) const
     Distinct d;
     d.id.resize(n);
     TextNumbering ids(d.texts);
-    for (int r = 0; r < n; ++r)
-        d.id[r] = ids.idOf(m_source->displayText(r, column));
+    // Masked and memo texts are shown otherwise than stored; the others as stored.
+    const GridColumn::Kind kind = m_source->column(column).kind;
+    const bool shownAsStored = kind != GridColumn::Kind::Masked && kind != GridColumn::Kind::Memo;
+    for (int r = 0; r < n; ++r) {
+        const QString *cell = shownAsStored ? m_source->textAt(r, column) : nullptr;
+        d.id[r] = cell ? ids.idOfCell(*cell) : ids.idOf(m_source->displayText(r, column));
+    }
     return m_distinct.emplace(column, std::move(d)).first->second;
 }
 
