@@ -185,13 +185,13 @@ void CellColumn::appendNull()
     ++m_size;
 }
 
-void CellColumn::append(const QVariant &value)
+void CellColumn::append(QVariant value)
 {
     if (value.isNull()) {
         appendNull();
         return;
     }
-    appendPresent(QVariant(value));
+    appendPresent(std::move(value));
 }
 
 void CellColumn::appendPresent(QVariant &&value)

@@ -19,7 +19,7 @@ public:
     {
         return m_kind == Kind::Text && !m_null[size_t(row)] ? &m_texts[size_t(row)] : nullptr;
     }
-    void append(const QVariant &value);
+    void append(QVariant value);
     void appendPresent(QVariant &&value); // value not null: its text is moved in, not shared
     // The same without a QVariant: a text, or a value of a packed type (LongLong, QDate as its
     // julian day, Bool, Money as its units).

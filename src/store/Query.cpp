@@ -9,7 +9,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
 
 namespace {
 
@@ -268,10 +267,10 @@ void Query::load()
                 values.appendPresent(std::move(raw));
                 continue;
             }
-            const QVariant typed = convertRead(raw, m_columns[c]);
+            QVariant typed = convertRead(raw, m_columns[c]);
             if (m_keepRaw && !m_rawApart[c] && !CellColumn::identical(raw, typed))
                 separateRaw(c);
-            values.append(typed);
+            values.append(std::move(typed));
             if (m_rawApart[c])
                 m_raw[c].append(raw);
         }

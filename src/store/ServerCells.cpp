@@ -1,5 +1,7 @@
 #include "ServerCells.h"
 
+#include "Dates.h"
+
 #include <QHashFunctions>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -26,18 +28,6 @@ pg_result *resultOf(const QVariant &handle, const QMetaType &type)
     if (!handle.isValid() || handle.metaType() != type)
         return nullptr;
     return *static_cast<pg_result *const *>(handle.constData());
-}
-
-std::optional<int> digits(QByteArrayView text, qsizetype from, qsizetype count)
-{
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 } // namespace
@@ -125,20 +115,12 @@ QString ServerCells::text(int column)
 
 std::optional<qint64> ServerCells::integer(int column) const
 {
-    const QByteArrayView text = bytes(column);
-    const bool negative = !text.isEmpty() && text[0] == '-';
-    if (text.size() == qsizetype(negative) || text.size() > 19 + qsizetype(negative))
-        return std::nullopt; // empty, or possibly beyond 64 bits: the ordinary way
-    quint64 value = 0;
-    for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + quint64(c - '0');
-    }
-    if (value > quint64(std::numeric_limits<qint64>::max()))
+    // As the driver reads its 64-bit integers.
+    bool ok = false;
+    const qint64 value = bytes(column).toLongLong(&ok);
+    if (!ok)
         return std::nullopt;
-    return negative ? -qint64(value) : qint64(value);
+    return value;
 }
 
 std::optional<Money> ServerCells::money(int column) const
@@ -149,19 +131,16 @@ std::optional<Money> ServerCells::money(int column) const
 
 std::optional<QDate> ServerCells::date(int column) const
 {
-    // The driver sets the session's date style to ISO: yyyy-mm-dd, other years aside.
+    // The driver sets the session's date style to ISO: yyyy-mm-dd, other years aside. The
+    // bytes are widened in place rather than made into a string for each cell.
     const QByteArrayView text = bytes(column);
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+    constexpr qsizetype Size = 10;
+    if (text.size() != Size)
         return std::nullopt;
-    const auto year = digits(text, 0, 4);
-    const auto month = digits(text, 5, 2);
-    const auto day = digits(text, 8, 2);
-    if (!year || !month || !day)
-        return std::nullopt;
-    const QDate date(*year, *month, *day);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    char16_t wide[Size];
+    for (qsizetype i = 0; i < Size; ++i)
+        wide[i] = quint8(text[i]);
+    return Dates::parseDate(QStringView(wide, Size));
 }
 
 std::optional<bool> ServerCells::boolean(int column) const
