@@ -205,7 +205,8 @@ QString Connection::failureMessage(const QSqlError &error, const QString &sql,
     } else if (has("readonly database") || code == u"8" || code == u"25006") {
         what = QStringLiteral("%1 是只读的,改动没有保存。请检查这个文件和它所在文件夹的写入权限。")
                    .arg(m_location);
-    } else if (has("not a database") || code == u"26") {
+    } else if (has("not a database") || has("malformed") || code == u"26" ||
+               (!pg && (code.toInt() & 0xff) == 11)) { // SQLITE_CORRUPT and its kinds
         what = QStringLiteral("%1 不是数据库文件,或者已经损坏。").arg(m_location);
     } else if (has("disk is full") || code == u"13" || code == u"53100") {
         what = QStringLiteral("磁盘已满,改动没有保存。请腾出磁盘空间后再试。");
@@ -500,7 +501,11 @@ void Connection::checkValues(const QString &sql, const QVariantList &values) con
 
 void Connection::fail(const QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
-    const QSqlError error = q.lastError();
+    fail(q.lastError(), sql, values);
+}
+
+void Connection::fail(const QSqlError &error, const QString &sql, const QVariantList &values)
+{
     if (lostServer(error)) {
         // The statement may not have run; it is not repeated. The next one reconnects, but
         // not inside the transaction it broke: that fails until its guard ends.

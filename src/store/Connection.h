@@ -90,6 +90,10 @@ public:
     // engine's own text on a second line.
     QString failureMessage(const QSqlError &error, const QString &sql,
                            const QVariantList &values) const;
+    // Throws what the operator is told of a statement that failed with this error (a read that
+    // broke off, say), noting a lost server as every failed statement does.
+    [[noreturn]] void fail(const QSqlError &error, const QString &sql,
+                           const QVariantList &values = {});
     // The file or server this connection was opened on ("" before a successful open).
     QString location() const { return m_location; }
     // The file or server a connection string names, as the operator is told.

@@ -3,9 +3,11 @@
 #include "Connection.h"
 #include "Dates.h"
 #include "DbError.h"
+#include "FileCells.h"
 #include "Money.h"
 #include "ServerCells.h"
 
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -201,9 +203,42 @@ void Query::open()
 void Query::load()
 {
     QSqlQuery q = m_connection.runNative(m_nativeSql);
+    // Until every row is read the rows held before stay at hand: a read that breaks off (a
+    // damaged file, a lost server) puts them back.
+    struct
+    {
+        QVector<Column> columns;
+        QVector<CellColumn> values;
+        QVector<CellColumn> raw;
+        QVector<bool> rawApart;
+        QVector<CellColumn> rowIds;
+        int rowCount;
+        bool keepRaw;
+    } before{std::exchange(m_columns, {}),
+             std::exchange(m_values, {}),
+             std::exchange(m_raw, {}),
+             std::exchange(m_rawApart, {}),
+             std::exchange(m_rowIds, {}),
+             std::exchange(m_rowCount, 0),
+             m_keepRaw};
+    try {
+        readRows(q);
+    } catch (...) {
+        m_columns = std::move(before.columns);
+        m_values = std::move(before.values);
+        m_raw = std::move(before.raw);
+        m_rawApart = std::move(before.rawApart);
+        m_rowIds = std::move(before.rowIds);
+        m_rowCount = before.rowCount;
+        m_keepRaw = before.keepRaw;
+        throw;
+    }
+}
+
+void Query::readRows(QSqlQuery &q)
+{
     const QSqlRecord rec = q.record();
     const TableDef *table = Schema::table(m_baseTable);
-    m_columns.clear();
     for (int i = m_rowIdColumns; i < rec.count(); ++i) {
         const QString reported = rec.fieldName(i);
         Column c;
@@ -225,7 +260,6 @@ void Query::load()
     }
     const int n = rec.count();
     const int columns = n - m_rowIdColumns;
-    clearRows();
     // PostgreSQL finds a stored row by its row version alone: the values as read are only
     // compared when writing back on SQLite.
     m_keepRaw = m_connection.engine() == Engine::SQLite;
@@ -243,39 +277,86 @@ void Query::load()
         for (int c = 0; c < columns; ++c)
             direct[size_t(c)] = directRead(m_columns[c], server.kind(c + m_rowIdColumns));
     }
-    while (q.next()) {
-        for (int i = 0; i < m_rowIdColumns; ++i)
-            m_rowIds[i].append(q.value(i));
-        const bool fromBuffers = server.valid() && server.atRow(q);
-        for (int c = 0; c < columns; ++c) {
-            CellColumn &values = m_values[c];
-            const ServerCells::Kind kind = direct[size_t(c)];
-            if (fromBuffers && kind != ServerCells::Kind::Other &&
-                readDirect(server, kind, c + m_rowIdColumns, values))
-                continue;
-            QVariant raw = q.value(c + m_rowIdColumns);
-            if (raw.isNull()) {
-                values.appendNull();
-                if (m_rawApart[c])
-                    m_raw[c].appendNull();
-                continue;
-            }
-            const int type = asIs[size_t(c)];
-            if (type == kAnyType || type == raw.metaType().id()) {
-                if (m_rawApart[c])
-                    m_raw[c].append(raw);
-                values.appendPresent(std::move(raw));
-                continue;
-            }
-            QVariant typed = convertRead(raw, m_columns[c]);
-            if (m_keepRaw && !m_rawApart[c] && !CellColumn::identical(raw, typed))
-                separateRaw(c);
-            values.append(std::move(typed));
+    // On SQLite every cell is read from the driver's statement.
+    FileCells file(q);
+    const bool fromFile = file.valid();
+    // A cell as the driver reads it, kept as read or converted.
+    const auto append = [&](int c, QVariant raw) {
+        if (raw.isNull()) {
+            m_values[c].appendNull();
+            if (m_rawApart[c])
+                m_raw[c].appendNull();
+            return;
+        }
+        const int type = asIs[size_t(c)];
+        if (type == kAnyType || type == raw.metaType().id()) {
             if (m_rawApart[c])
                 m_raw[c].append(raw);
+            m_values[c].appendPresent(std::move(raw));
+            return;
+        }
+        QVariant typed = convertRead(raw, m_columns[c]);
+        if (m_keepRaw && !m_rawApart[c] && !CellColumn::identical(raw, typed))
+            separateRaw(c);
+        m_values[c].append(std::move(typed));
+        if (m_rawApart[c])
+            m_raw[c].append(raw);
+    };
+    // The same for SQLite's texts and integers that are kept as read, without a QVariant.
+    const auto appendFromFile = [&](int c) {
+        const int type = asIs[size_t(c)];
+        switch (file.at(c + m_rowIdColumns)) {
+        case FileCells::Type::Null:
+            m_values[c].appendNull();
+            if (m_rawApart[c])
+                m_raw[c].appendNull();
+            return;
+        case FileCells::Type::Text:
+            if (type == kAnyType || type == QMetaType::QString) {
+                QString text = file.text();
+                if (m_rawApart[c])
+                    m_raw[c].append(QVariant(text));
+                m_values[c].appendText(std::move(text));
+                return;
+            }
+            break;
+        case FileCells::Type::Integer:
+            if (type == kAnyType || type == QMetaType::LongLong) {
+                const qint64 value = file.integer();
+                if (m_rawApart[c])
+                    m_raw[c].append(qlonglong(value));
+                m_values[c].appendPacked(QMetaType::LongLong, value);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        append(c, file.value());
+    };
+    while (fromFile ? file.next() : q.next()) {
+        for (int i = 0; i < m_rowIdColumns; ++i)
+            m_rowIds[i].append(fromFile ? file.value(i) : q.value(i));
+        if (fromFile) {
+            for (int c = 0; c < columns; ++c)
+                appendFromFile(c);
+            ++m_rowCount;
+            continue;
+        }
+        const bool fromBuffers = server.valid() && server.atRow(q);
+        for (int c = 0; c < columns; ++c) {
+            const ServerCells::Kind kind = direct[size_t(c)];
+            if (fromBuffers && kind != ServerCells::Kind::Other &&
+                readDirect(server, kind, c + m_rowIdColumns, m_values[c]))
+                continue;
+            append(c, q.value(c + m_rowIdColumns));
         }
         ++m_rowCount;
     }
+    // A read that broke off part way is not a short list.
+    const QSqlError failed = fromFile ? file.error() : q.lastError();
+    if (failed.isValid())
+        m_connection.fail(failed, m_nativeSql);
 }
 
 void Query::clearRows()

@@ -142,6 +142,7 @@ private:
     QString returningList() const;
     void readReturned(class QSqlQuery &q, int row);
     void load();
+    void readRows(class QSqlQuery &q);
 
     // The rows are held by column. A raw column is only kept apart from its typed one once a
     // cell of it differs: for most columns the engine's value is already the typed one.

@@ -2,10 +2,8 @@
 
 #include "Dates.h"
 
-#include <QHashFunctions>
 #include <QSqlQuery>
 #include <QSqlResult>
-#include <cstring>
 #include <libpq-fe.h>
 
 namespace {
@@ -97,20 +95,7 @@ QString ServerCells::text(int column)
 {
     // The driver sets the session's client encoding to UTF-8.
     const QByteArrayView utf8 = bytes(column);
-    if (utf8.size() > TextSlot::MaxBytes)
-        return QString::fromUtf8(utf8);
-    if (size_t(column) >= m_recent.size())
-        m_recent.resize(size_t(column) + 1);
-    std::vector<TextSlot> &recent = m_recent[size_t(column)];
-    if (recent.empty())
-        recent.resize(RecentTexts);
-    TextSlot &slot = recent[qHash(utf8) & (RecentTexts - 1)];
-    if (slot.size == utf8.size() && std::memcmp(slot.bytes, utf8.data(), size_t(utf8.size())) == 0)
-        return slot.text;
-    slot.text = QString::fromUtf8(utf8);
-    slot.size = int(utf8.size());
-    std::memcpy(slot.bytes, utf8.data(), size_t(utf8.size()));
-    return slot.text;
+    return m_recent.get(column, utf8, [utf8] { return QString::fromUtf8(utf8); });
 }
 
 std::optional<qint64> ServerCells::integer(int column) const

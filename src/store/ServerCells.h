@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Money.h"
+#include "RecentTexts.h"
 
 #include <QByteArrayView>
 #include <QDate>
 #include <QMetaType>
 #include <QString>
 #include <optional>
-#include <vector>
 
 class QSqlQuery;
 struct pg_result;
@@ -48,18 +48,7 @@ public:
 private:
     QByteArrayView bytes(int column) const;
 
-    // Per column, the texts read last, by a hash of their bytes: a short text read again
-    // comes back as the string already made. Only recent ones: a table of every text costs
-    // more in cache misses than it saves.
-    struct TextSlot
-    {
-        static constexpr int MaxBytes = 40;
-        QString text;
-        int size = -1;
-        char bytes[MaxBytes];
-    };
-    static constexpr int RecentTexts = 512; // a power of two
-    std::vector<std::vector<TextSlot>> m_recent;
+    RecentTexts m_recent;
     QMetaType m_handleType;
     pg_result *m_result = nullptr;
     int m_row = 0;

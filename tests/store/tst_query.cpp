@@ -4,7 +4,9 @@
 #include "Query.h"
 #include "TestDatabase.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestQuery : public QObject
@@ -109,6 +111,107 @@ private slots:
         const QVariant infinity = q.value(2, q.columnIndex(u"qDate"));
         QCOMPARE(infinity.metaType(), QMetaType::fromType<QDate>()); // as the driver reads it
         QVERIFY(!infinity.toDate().isValid());
+    }
+
+    // A list shares the equal texts of a column: many distinct texts in a mixed order (more
+    // than it keeps at hand, some long, and on SQLite a stray byte) read exactly as the driver
+    // reads each cell.
+    void textsAsDriverReads_data() { engines_data(); }
+    void textsAsDriverReads()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect("a");
+        const auto id = [engine](const char *name) {
+            return Schema::engineIdentifier(QString::fromUtf8(name), engine);
+        };
+        const QString insert = QStringLiteral("INSERT INTO %1(%2,%3) VALUES (?,?)")
+                                   .arg(id("出租表"), id("房号"), id("承租人"));
+        {
+            Transaction t(*c);
+            for (int i = 0; i < 3000; ++i) {
+                const QString text = QStringLiteral("张%1").arg((i * 7919) % 1500) +
+                                     (i % 10 == 0 ? QString(30, u'长') : QString());
+                c->runPrepared(insert, {QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')),
+                                        i % 97 == 0 ? QVariant() : QVariant(text)});
+            }
+            t.commit();
+        }
+        if (engine == Engine::SQLite) {
+            c->runNative(QStringLiteral("INSERT INTO %1(%2,%3) VALUES ('99999', "
+                                        "CAST(X'80E5BCA0C0' AS TEXT))")
+                             .arg(id("出租表"), id("房号"), id("承租人")));
+        }
+        Query q(*c);
+        q.setSql("select 房号, 承租人 from 出租表 order by 房号");
+        q.open();
+        QSqlQuery plain(c->database());
+        QVERIFY(plain.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(id("承租人"), id("出租表"), id("房号"))));
+        int row = 0;
+        const int column = q.columnIndex(u"承租人");
+        while (plain.next()) {
+            const QVariant read = plain.value(0);
+            const QVariant ours = q.value(row, column);
+            if (read.isNull())
+                QVERIFY2(ours.isNull(), qPrintable(QString::number(row)));
+            else
+                QVERIFY2(ours == read && ours.metaType() == read.metaType(),
+                         qPrintable(QStringLiteral("row %1: %2 for %3")
+                                        .arg(row)
+                                        .arg(ours.toString(), read.toString())));
+            ++row;
+        }
+        QCOMPARE(row, q.rowCount());
+        QCOMPARE(row, engine == Engine::SQLite ? 3001 : 3000);
+    }
+
+    // A damaged file that breaks a list's read off part way: the operator is told, and the
+    // rows already listed stay as they were rather than a shorter list passing for the whole.
+    void brokenReadKeepsRows()
+    {
+        TestDatabase db(Engine::SQLite);
+        auto c = db.connect("a");
+        // Far more pages than the connection caches, so a refresh reads them from the file.
+        c->runNative(QStringLiteral("CREATE TABLE t(n INTEGER, s TEXT)"));
+        constexpr int Rows = 40000;
+        {
+            Transaction t(*c);
+            for (int i = 0; i < Rows; ++i) {
+                c->runPrepared(QStringLiteral("INSERT INTO t VALUES(?, ?)"),
+                               {i, QStringLiteral("行%1 ").arg(i).repeated(8)});
+            }
+            t.commit();
+        }
+        c->runNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        Query q(*c);
+        q.setSql("select * from t");
+        q.open();
+        QCOMPARE(q.rowCount(), Rows);
+        q.moveTo(Rows - 1);
+
+        QSqlQuery size = c->runNative(QStringLiteral("PRAGMA page_size"));
+        QVERIFY(size.next());
+        const qint64 page = size.value(0).toLongLong();
+        QFile file(c->database().databaseName());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 pages = file.size() / page;
+        QVERIFY(pages > 600); // the cache holds about 500
+        QVERIFY(file.seek(page * (pages / 2)));
+        QCOMPARE(file.write(QByteArray(int(page), '\xff')), page);
+        file.close();
+
+        try {
+            q.refresh();
+            QFAIL("a damaged page read as the end of the list");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("已经损坏")), qPrintable(e.message()));
+        }
+        QCOMPARE(q.rowCount(), Rows);
+        QCOMPARE(q.recNo(), Rows - 1);
+        QCOMPARE(q.value(u"n"), QVariant(qlonglong(Rows - 1)));
+        QCOMPARE(q.value(Rows / 2, 1).toString(),
+                 QStringLiteral("行%1 ").arg(Rows / 2).repeated(8));
     }
 
     // Values written from text are converted to the column's type; what cannot convert is refused
