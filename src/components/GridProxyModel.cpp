@@ -49,36 +49,63 @@ bool isIntegerType(int type)
     }
 }
 
-// Numbers the distinct texts of a column in the order met. Equal texts of a server list share
-// one string, so a row is mostly found by the string's address before any hashing. The address
-// is only trusted for strings that outlive the numbering (the result set's own cells): a
-// string made for the occasion may be freed and its address reused by another text.
+// Numbers the distinct texts of a column in the order met. Equal texts read close together
+// share one place in the result set, so a row is mostly found by its text's address before any
+// hashing. The address is only trusted for texts that outlive the numbering (the result set's
+// own cells): a string made for the occasion may be freed and its address reused by another.
 class TextNumbering
 {
 public:
-    explicit TextNumbering(QStringList &texts) : m_texts(texts) { m_slots.resize(Slots); }
-
-    int idOfCell(const QString &cell)
+    explicit TextNumbering(QStringList &texts) : m_texts(texts)
     {
-        Slot &slot = m_slots[(quintptr(cell.constData()) >> 4) & (Slots - 1)];
-        if (slot.data == cell.constData() && slot.size == cell.size())
+        m_slots.resize(Slots);
+        m_table.assign(Slots, -1);
+    }
+
+    int idOfCell(QStringView cell)
+    {
+        Slot &slot = m_slots[(quintptr(cell.data()) >> 4) & (Slots - 1)];
+        if (slot.data == cell.data() && slot.size == cell.size())
             return slot.id;
         const int id = idOf(cell);
-        slot = {cell.constData(), cell.size(), id};
+        slot = {cell.data(), cell.size(), id};
         return id;
     }
 
-    int idOf(const QString &text)
+    // By content, in a table of its own: QHash<QString> would want a QString made per lookup.
+    int idOf(QStringView text)
     {
-        auto it = m_ids.constFind(text);
-        if (it == m_ids.constEnd()) {
-            it = m_ids.insert(text, int(m_texts.size()));
-            m_texts.append(text);
+        if (2 * (m_hashes.size() + 1) > m_table.size())
+            grow();
+        const size_t hash = qHash(text);
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const int id = m_table[i];
+            if (id < 0) {
+                m_table[i] = int(m_hashes.size());
+                m_hashes.push_back(hash);
+                m_texts.append(text.toString());
+                return m_table[i];
+            }
+            if (m_hashes[size_t(id)] == hash && m_texts[id] == text)
+                return id;
         }
-        return *it;
     }
 
 private:
+    void grow()
+    {
+        std::vector<int> table(m_table.size() * 2, -1);
+        const size_t mask = table.size() - 1;
+        for (size_t id = 0; id < m_hashes.size(); ++id) {
+            size_t i = m_hashes[id] & mask;
+            while (table[i] >= 0)
+                i = (i + 1) & mask;
+            table[i] = int(id);
+        }
+        m_table = std::move(table);
+    }
+
     static constexpr int Slots = 1024; // a power of two
     struct Slot
     {
@@ -87,8 +114,9 @@ private:
         int id = -1;
     };
     QStringList &m_texts;
-    QHash<QString, int> m_ids;
     std::vector<Slot> m_slots;
+    std::vector<int> m_table;     // ids by hash, -1 where free; a power of two long
+    std::vector<size_t> m_hashes; // by id
 };
 
 } // namespace
@@ -230,7 +258,7 @@ const QVector<GridProxyModel::SortKey> &GridProxyModel::sortKeys(int column) con
     QStringList texts;
     TextNumbering textIds(texts);
     for (int r = 0; r < n; ++r) {
-        if (const QString *text = m_source->textAt(r, column)) {
+        if (const std::optional<QStringView> text = m_source->textAt(r, column)) {
             if (!text->isEmpty()) // blank sorts with null
                 keys[r] = {TextKey, textIds.idOfCell(*text)};
             continue;
@@ -326,7 +354,8 @@ const GridProxyModel::Distinct &GridProxyModel::distinct(int column) const
     const GridColumn::Kind kind = m_source->column(column).kind;
     const bool shownAsStored = kind != GridColumn::Kind::Masked && kind != GridColumn::Kind::Memo;
     for (int r = 0; r < n; ++r) {
-        const QString *cell = shownAsStored ? m_source->textAt(r, column) : nullptr;
+        const std::optional<QStringView> cell =
+            shownAsStored ? m_source->textAt(r, column) : std::nullopt;
         d.id[r] = cell ? ids.idOfCell(*cell) : ids.idOf(m_source->displayText(r, column));
     }
     return m_distinct.emplace(column, std::move(d)).first->second;

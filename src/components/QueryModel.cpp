@@ -124,11 +124,11 @@ QVariant QueryModel::value(int row, int column) const
     return m_query->value(row, qc);
 }
 
-const QString *QueryModel::textAt(int row, int column) const
+std::optional<QStringView> QueryModel::textAt(int row, int column) const
 {
     const int qc = queryColumn(column);
     if (qc < 0 || !m_query || row < 0 || row >= m_query->rowCount())
-        return nullptr;
+        return std::nullopt;
     return m_query->textAt(row, qc);
 }
 

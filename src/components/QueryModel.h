@@ -34,7 +34,7 @@ public:
     bool isNumeric(int column) const; // right-aligned: amounts and integers
 
     QVariant value(int row, int column) const;
-    const QString *textAt(int row, int column) const; // see Query::textAt
+    std::optional<QStringView> textAt(int row, int column) const; // see Query::textAt
     QString displayText(int row, int column) const;
     static QString displayText(const QVariant &value, GridColumn::Kind kind);
 

@@ -3,7 +3,9 @@
 #include "Money.h"
 
 #include <QDate>
+#include <QHashFunctions>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -80,6 +82,15 @@ QVariant CellColumn::unpack(int type, qint64 bits)
     }
 }
 
+QString CellColumn::textOf(int row) const
+{
+    const Span &s = m_spans[size_t(row)];
+    // An empty text as the drivers give it: empty, not a null string.
+    if (s.size == 0)
+        return QStringLiteral("");
+    return QString(reinterpret_cast<const QChar *>(m_chars.data() + s.at), qsizetype(s.size));
+}
+
 QVariant CellColumn::at(int row) const
 {
     switch (m_kind) {
@@ -88,7 +99,7 @@ QVariant CellColumn::at(int row) const
     case Kind::Number:
         return m_null[row] ? QVariant() : unpack(m_type, m_numbers[row]);
     case Kind::Text:
-        return m_null[row] ? QVariant() : QVariant(m_texts[row]);
+        return m_null[row] ? QVariant() : QVariant(textOf(row));
     case Kind::Variant:
         return m_variants[row];
     }
@@ -115,8 +126,8 @@ void CellColumn::adopt(const QVariant &value)
         m_kind = Kind::Number;
         m_numbers.assign(size_t(m_size), 0);
     } else if (type == QMetaType::QString) {
-        m_kind = Kind::Text;
-        m_texts.assign(size_t(m_size), QString());
+        adoptText();
+        return;
     } else {
         m_kind = Kind::Variant;
         m_variants.assign(size_t(m_size), QVariant());
@@ -126,11 +137,18 @@ void CellColumn::adopt(const QVariant &value)
     m_null.assign(size_t(m_size), true);
 }
 
+void CellColumn::adoptText()
+{
+    m_kind = Kind::Text;
+    m_type = QMetaType::QString;
+    m_spans.assign(size_t(m_size), Span{0, 0});
+    m_null.assign(size_t(m_size), true);
+}
+
 void CellColumn::toVariants()
 {
     std::vector<QVariant> all;
-    all.reserve(m_numbers.capacity() > m_texts.capacity() ? m_numbers.capacity()
-                                                          : m_texts.capacity());
+    all.reserve(std::max(m_numbers.capacity(), m_spans.capacity()));
     for (int r = 0; r < m_size; ++r)
         all.push_back(at(r));
     m_variants = std::move(all);
@@ -138,7 +156,9 @@ void CellColumn::toVariants()
     m_type = 0;
     m_null = {};
     m_numbers = {};
-    m_texts = {};
+    m_chars = {};
+    m_spans = {};
+    m_recent = {};
 }
 
 void CellColumn::store(int row, const QVariant &value)
@@ -155,10 +175,17 @@ void CellColumn::store(int row, const QVariant &value)
         m_null[row] = null;
         m_numbers[row] = null ? 0 : pack(value, m_type);
         break;
-    case Kind::Text:
+    case Kind::Text: {
+        Span span{0, 0};
+        if (!null && !place(value.toString(), span)) {
+            toVariants();
+            m_variants[row] = value;
+            break;
+        }
         m_null[row] = null;
-        m_texts[row] = null ? QString() : value.toString();
+        m_spans[row] = span;
         break;
+    }
     case Kind::Variant:
         m_variants[row] = null ? QVariant() : value;
         break;
@@ -176,7 +203,7 @@ void CellColumn::appendNull()
         break;
     case Kind::Text:
         m_null.push_back(true);
-        m_texts.emplace_back();
+        m_spans.push_back(Span{0, 0});
         break;
     case Kind::Variant:
         m_variants.emplace_back();
@@ -203,24 +230,69 @@ void CellColumn::appendPresent(QVariant &&value)
         return;
     }
     if (m_kind == Kind::Text && value.metaType().id() == QMetaType::QString) {
-        m_null.push_back(false);
-        m_texts.push_back(std::move(*static_cast<QString *>(value.data())));
-        ++m_size;
+        appendText(QStringView(*static_cast<const QString *>(value.constData())));
         return;
     }
     appendNull();
     store(m_size - 1, value);
 }
 
-void CellColumn::appendText(QString &&text)
+void CellColumn::appendText(QStringView text)
 {
-    if (m_kind != Kind::Text) {
-        appendPresent(QVariant(std::move(text)));
+    Span span;
+    if (m_kind != Kind::Text || !place(text, span)) {
+        appendPresent(QVariant(text.toString()));
         return;
     }
+    appendSpan(span);
+}
+
+bool CellColumn::place(QStringView text, Span &span)
+{
+    if (m_chars.size() + size_t(text.size()) > std::numeric_limits<quint32>::max()) {
+        toVariants();
+        return false;
+    }
+    span = {quint32(m_chars.size()), quint32(text.size())};
+    m_chars.insert(m_chars.end(), text.utf16(), text.utf16() + text.size());
+    return true;
+}
+
+void CellColumn::appendSpan(Span span)
+{
     m_null.push_back(false);
-    m_texts.push_back(std::move(text));
+    m_spans.push_back(span);
     ++m_size;
+}
+
+CellColumn::RecentText *CellColumn::recent(QByteArrayView key, bool &met)
+{
+    if (key.size() > RecentText::MaxBytes)
+        return nullptr;
+    if (m_recent.empty())
+        m_recent.resize(RecentTexts);
+    RecentText &slot = m_recent[qHash(key) & (RecentTexts - 1)];
+    met = slot.placed && slot.size == key.size() &&
+          (key.isEmpty() || std::memcmp(slot.bytes, key.data(), size_t(key.size())) == 0);
+    if (!met) {
+        slot.placed = false;
+        slot.size = int(key.size());
+        if (!key.isEmpty())
+            std::memcpy(slot.bytes, key.data(), size_t(key.size()));
+    }
+    return &slot;
+}
+
+void CellColumn::appendRecent(RecentText &slot, QStringView text)
+{
+    Span span;
+    if (!place(text, span)) {
+        appendPresent(QVariant(text.toString()));
+        return;
+    }
+    slot.span = span;
+    slot.placed = true;
+    appendSpan(span);
 }
 
 void CellColumn::appendPacked(int type, qint64 bits)
@@ -252,7 +324,7 @@ void CellColumn::removeAt(int row)
         break;
     case Kind::Text:
         m_null.erase(m_null.begin() + row);
-        m_texts.erase(m_texts.begin() + row);
+        m_spans.erase(m_spans.begin() + row);
         break;
     case Kind::Variant:
         m_variants.erase(m_variants.begin() + row);
@@ -277,7 +349,7 @@ void CellColumn::reserve(int rows)
         break;
     case Kind::Text:
         m_null.reserve(size_t(rows));
-        m_texts.reserve(size_t(rows));
+        m_spans.reserve(size_t(rows));
         break;
     case Kind::Variant:
         m_variants.reserve(size_t(rows));

@@ -38,10 +38,10 @@ bool FileCells::next()
     if (step != SQLITE_DONE) {
         const int failed = code != SQLITE_OK ? code : step;
         const char *message = sqlite3_errmsg(sqlite3_db_handle(m_stmt));
-        m_error = QSqlError(QStringLiteral("Unable to fetch row"),
-                            QString::fromUtf8(message && *message ? message
-                                                                  : sqlite3_errstr(failed)),
-                            QSqlError::ConnectionError, QString::number(failed));
+        m_error =
+            QSqlError(QStringLiteral("Unable to fetch row"),
+                      QString::fromUtf8(message && *message ? message : sqlite3_errstr(failed)),
+                      QSqlError::ConnectionError, QString::number(failed));
     }
     m_stmt = nullptr;
     return false;
@@ -51,7 +51,6 @@ FileCells::Type FileCells::at(int column)
 {
     // Read in this thread only, so the value needs no lock of its own.
     m_cell = sqlite3_column_value(m_stmt, column);
-    m_column = column;
     switch (sqlite3_value_type(m_cell)) {
     case SQLITE_NULL:
         return Type::Null;
@@ -71,16 +70,16 @@ qint64 FileCells::integer() const
     return sqlite3_value_int64(m_cell);
 }
 
-QString FileCells::text()
+QByteArrayView FileCells::utf8() const
 {
-    // The file holds UTF-8 (the driver never changes the encoding); keyed by those bytes, but
-    // converted as the driver converts, so a stray byte reads the same either way.
-    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_value_text(m_cell));
-    const QByteArrayView bytes(utf8, sqlite3_value_bytes(m_cell));
-    return m_recent.get(m_column, bytes, [this] {
-        return QString(reinterpret_cast<const QChar *>(sqlite3_value_text16(m_cell)),
-                       sqlite3_value_bytes16(m_cell) / qsizetype(sizeof(QChar)));
-    });
+    return QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(m_cell)),
+                          sqlite3_value_bytes(m_cell));
+}
+
+QStringView FileCells::text() const
+{
+    return QStringView(static_cast<const char16_t *>(sqlite3_value_text16(m_cell)),
+                       sqlite3_value_bytes16(m_cell) / qsizetype(sizeof(char16_t)));
 }
 
 QVariant FileCells::value()
@@ -95,8 +94,11 @@ QVariant FileCells::value()
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_value_blob(m_cell)),
                           sqlite3_value_bytes(m_cell));
-    default:
-        return text();
+    default: {
+        // As the driver makes it: an empty text is empty, not null.
+        const QStringView t = text();
+        return QString(reinterpret_cast<const QChar *>(t.data()), t.size());
+    }
     }
 }
 
@@ -115,9 +117,13 @@ qint64 FileCells::integer() const
 {
     return 0;
 }
-QString FileCells::text()
+QByteArrayView FileCells::utf8() const
 {
-    return QString();
+    return {};
+}
+QStringView FileCells::text() const
+{
+    return {};
 }
 QVariant FileCells::value()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "RecentTexts.h"
-
+#include <QByteArrayView>
 #include <QSqlError>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 class QSqlQuery;
@@ -39,8 +39,11 @@ public:
     };
     Type at(int column);
     qint64 integer() const;
-    // Equal short texts of a column come back as one shared string.
-    QString text();
+    // A text cell's bytes as the file holds them (UTF-8: the driver never changes the
+    // encoding), and its text converted as the driver converts it; the bytes last until
+    // the text is asked for, the text until the next row.
+    QByteArrayView utf8() const;
+    QStringView text() const;
     QVariant value(); // as the driver's value()
     QVariant value(int column)
     {
@@ -51,8 +54,6 @@ public:
 private:
     sqlite3_stmt *m_stmt = nullptr;
     sqlite3_value *m_cell = nullptr;
-    int m_column = 0;
     bool m_started = false;
     QSqlError m_error;
-    RecentTexts m_recent;
 };

@@ -98,9 +98,11 @@ bool readDirect(ServerCells &server, ServerCells::Kind kind, int column, CellCol
         return true;
     }
     switch (kind) {
-    case K::Text:
-        into.appendText(server.text(column));
+    case K::Text: {
+        const QByteArrayView utf8 = server.bytes(column);
+        into.appendText(utf8, [utf8] { return QString::fromUtf8(utf8); });
         return true;
+    }
     case K::Integer:
         if (const auto v = server.integer(column)) {
             into.appendPacked(QMetaType::LongLong, *v);
@@ -312,11 +314,8 @@ void Query::readRows(QSqlQuery &q)
                 m_raw[c].appendNull();
             return;
         case FileCells::Type::Text:
-            if (type == kAnyType || type == QMetaType::QString) {
-                QString text = file.text();
-                if (m_rawApart[c])
-                    m_raw[c].append(QVariant(text));
-                m_values[c].appendText(std::move(text));
+            if ((type == kAnyType || type == QMetaType::QString) && !m_rawApart[c]) {
+                m_values[c].appendText(file.utf8(), [&file] { return file.text(); });
                 return;
             }
             break;
@@ -353,6 +352,8 @@ void Query::readRows(QSqlQuery &q)
         }
         ++m_rowCount;
     }
+    for (CellColumn &values : m_values)
+        values.endAppending();
     // A read that broke off part way is not a short list.
     const QSqlError failed = fromFile ? file.error() : q.lastError();
     if (failed.isValid())

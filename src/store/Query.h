@@ -73,8 +73,12 @@ public:
 
     QVariant value(QStringView name) const; // of the current row
     QVariant value(int row, int column) const { return m_values[column].at(row); }
-    // Without a QVariant, for loops over whole columns: nullptr where value() is not a text.
-    const QString *textAt(int row, int column) const { return m_values[column].textAt(row); }
+    // Without a QVariant, for loops over whole columns: nullopt where value() is not a text.
+    // The view lasts until the rows change (see CellColumn::textAt).
+    std::optional<QStringView> textAt(int row, int column) const
+    {
+        return m_values[column].textAt(row);
+    }
     QString text(QStringView name) const; // display text of the current row's value
     bool isNull(QStringView name) const { return !value(name).isValid(); }
     static QString displayText(const QVariant &value);

@@ -91,13 +91,6 @@ QByteArrayView ServerCells::bytes(int column) const
                           PQgetlength(m_result, m_row, column));
 }
 
-QString ServerCells::text(int column)
-{
-    // The driver sets the session's client encoding to UTF-8.
-    const QByteArrayView utf8 = bytes(column);
-    return m_recent.get(column, utf8, [utf8] { return QString::fromUtf8(utf8); });
-}
-
 std::optional<qint64> ServerCells::integer(int column) const
 {
     // As the driver reads its 64-bit integers.

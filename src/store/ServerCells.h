@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Money.h"
-#include "RecentTexts.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -37,18 +36,14 @@ public:
     // After each next(): the buffers of that row. False when the driver gave none.
     bool atRow(const QSqlQuery &query);
     bool isNull(int column) const;
-    // Equal texts of a column come back as one shared string: list columns repeat a few
-    // values (states, items, tenants), and each string kept is an allocation to make and free.
-    QString text(int column);
+    // A text cell's bytes: UTF-8, as the driver sets the session's client encoding.
+    QByteArrayView bytes(int column) const;
     std::optional<qint64> integer(int column) const;
     std::optional<Money> money(int column) const;
     std::optional<QDate> date(int column) const;
     std::optional<bool> boolean(int column) const;
 
 private:
-    QByteArrayView bytes(int column) const;
-
-    RecentTexts m_recent;
     QMetaType m_handleType;
     pg_result *m_result = nullptr;
     int m_row = 0;

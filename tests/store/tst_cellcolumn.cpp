@@ -92,8 +92,10 @@ private slots:
             const int type = v.metaType().id();
             if (v.isNull())
                 typed.appendNull();
-            else if (type == QMetaType::QString)
+            else if (type == QMetaType::QString && typed.size() % 2 == 0)
                 typed.appendText(v.toString());
+            else if (type == QMetaType::QString) // as a list reads it, by its bytes
+                typed.appendText(v.toString().toUtf8(), [&v] { return v.toString(); });
             else if (type == QMetaType::LongLong)
                 typed.appendPacked(type, v.toLongLong());
             else if (type == QMetaType::QDate)
@@ -106,6 +108,46 @@ private slots:
                 typed.append(v);
         }
         compareCells(typed, cells);
+    }
+
+    // Texts appended by their bytes as read: each converted once while met again soon after,
+    // equal ones sharing one place; a cell written later takes a place of its own, so the
+    // texts met before read as they were.
+    void textsByBytes()
+    {
+        CellColumn column;
+        int made = 0;
+        const auto add = [&](const QString &text) {
+            const QByteArray bytes = text.toUtf8();
+            column.appendText(bytes, [&] {
+                ++made;
+                return text;
+            });
+        };
+        const QString longText(50, u'长'); // too long to be kept for meeting again
+        for (const QString &t : {QStringLiteral("张三"), QStringLiteral("李四"),
+                                 QStringLiteral("张三"), QString(""), longText, longText})
+            add(t);
+        QCOMPARE(made, 5);
+        QCOMPARE(column.textAt(0)->data(), column.textAt(2)->data());
+        QVERIFY(column.textAt(4)->data() != column.textAt(5)->data());
+        const QVariant empty = column.at(3);
+        QVERIFY(empty.isValid() && !empty.toString().isNull() && empty.toString().isEmpty());
+
+        column.set(0, QStringLiteral("王五"));
+        add(QStringLiteral("张三"));
+        column.removeAt(1);
+        column.appendNull();
+        compareCells(column, {QStringLiteral("王五"), QStringLiteral("张三"), QString(""), longText,
+                              longText, QStringLiteral("张三"), QVariant()});
+        QVERIFY(!column.textAt(6));
+
+        // A column of numbers that meets a text holds both.
+        CellColumn mixed;
+        mixed.appendPacked(QMetaType::LongLong, 7);
+        mixed.appendText(QByteArrayView("7"), [] { return QStringLiteral("7"); });
+        compareCells(mixed, {qlonglong(7), QStringLiteral("7")});
+        QVERIFY(!mixed.textAt(1));
     }
 
     void identical_data()
