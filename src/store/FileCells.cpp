@@ -94,11 +94,8 @@ QVariant FileCells::value()
     case SQLITE_BLOB:
         return QByteArray(static_cast<const char *>(sqlite3_value_blob(m_cell)),
                           sqlite3_value_bytes(m_cell));
-    default: {
-        // As the driver makes it: an empty text is empty, not null.
-        const QStringView t = text();
-        return QString(reinterpret_cast<const QChar *>(t.data()), t.size());
-    }
+    default:
+        return text().toString(); // empty, not null, as the driver makes it
     }
 }
 
