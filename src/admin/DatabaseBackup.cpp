@@ -64,8 +64,8 @@ bool restoreDatabase(AppContext &ctx, QWidget *parent)
         return false;
     }
     const QString folder = Rules::defaultBackupFolder(ctx.connection);
-    const QString path =
-        ctx.prompts.openFileName(parent, QStringLiteral("恢复数据库: 选择备份文件"), filter);
+    const QString path = ctx.prompts.openFileName(
+        parent, QStringLiteral("恢复数据库: 选择备份文件"), folder, filter);
     if (path.isEmpty())
         return false;
     // A file that is no copy of this program's database is refused before anything is asked.

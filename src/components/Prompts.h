@@ -33,8 +33,9 @@ public:
     // The masked one-line prompt: the typed text on OK, defaultValue on Cancel, Esc or close.
     virtual QString passwordQuery(QWidget *parent, const QString &caption, const QString &prompt,
                                   const QString &defaultValue, QChar mask = u'*') = 0;
-    // File dialogs: the chosen path, empty when cancelled.
-    virtual QString openFileName(QWidget *parent, const QString &caption,
+    // File dialogs: the chosen path, empty when cancelled. The open dialog starts in folder
+    // (empty: where the dialog last was).
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter) = 0;
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
                                  const QString &filter) = 0;

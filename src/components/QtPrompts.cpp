@@ -47,9 +47,10 @@ QString QtPrompts::passwordQuery(QWidget *parent, const QString &caption, const 
     return value;
 }
 
-QString QtPrompts::openFileName(QWidget *parent, const QString &caption, const QString &filter)
+QString QtPrompts::openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
 QString QtPrompts::saveFileName(QWidget *parent, const QString &caption, const QString &suggested,

@@ -10,7 +10,8 @@ public:
     bool question(QWidget *parent, const QString &text, const QString &caption) override;
     QString passwordQuery(QWidget *parent, const QString &caption, const QString &prompt,
                           const QString &defaultValue, QChar mask) override;
-    QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
                          const QString &filter) override;
     void preview(QWidget *parent, const QString &title, const PagePainter &paint) override;

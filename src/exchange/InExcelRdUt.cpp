@@ -121,7 +121,7 @@ void TInExcelRdFm::Button1Click()
     m_progress->setValue(0);
     m_firstRow->clear();
     m_memo->clear();
-    const QString path = m_ctx.prompts.openFileName(this, QStringLiteral("选择Excel"),
+    const QString path = m_ctx.prompts.openFileName(this, QStringLiteral("选择Excel"), QString(),
                                                     QStringLiteral("Excel (*.xls *.xlsx)"));
     if (path.isEmpty())
         return;

@@ -129,6 +129,7 @@ private slots:
         const QString copy = copyThenChange(desk, elsewhere, &saved);
         QVERIFY(everything(desk.db) != saved);
 
+        const QString backups = Rules::defaultBackupFolder(desk.ctx.connection);
         desk.prompts.expectOpenFile(copy);
         desk.prompts.expectPassword(QStringLiteral("pilt"), true, QStringLiteral("输入密码"));
         desk.prompts.expectQuestion(QString(), true, QStringLiteral("恢复数据库"));
@@ -136,6 +137,8 @@ private slots:
         QVERIFY(DatabaseBackup::restoreDatabase(desk.ctx, nullptr));
         QVERIFY(desk.prompts.verify());
         QVERIFY(desk.prompts.messages().constLast().contains(QStringLiteral("请重新启动程序")));
+        // The file dialog started where the backups are.
+        QCOMPARE(desk.prompts.lastOpenFolder(), backups);
 
         // The restart: the run's connection goes, a new one opens.
         desk.connection->close();

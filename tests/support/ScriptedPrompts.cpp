@@ -201,8 +201,10 @@ QString ScriptedPrompts::passwordQuery(QWidget *, const QString &caption, const 
     return e && e->answer ? e->value : defaultValue;
 }
 
-QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &filter)
+QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &folder,
+                                      const QString &filter)
 {
+    m_lastOpenFolder = folder;
     const Expectation *e = take(Kind::OpenFile, filter, caption);
     return e ? e->value : QString();
 }

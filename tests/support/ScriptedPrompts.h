@@ -52,12 +52,14 @@ public:
 
     QDialog *lastExec() const { return m_lastExec.data(); }
     QString lastOpenedDocument() const { return m_lastDocument; }
+    QString lastOpenFolder() const { return m_lastOpenFolder; } // where the open dialog started
 
     void message(QWidget *parent, const QString &text, const QString &caption, Icon icon) override;
     bool question(QWidget *parent, const QString &text, const QString &caption) override;
     QString passwordQuery(QWidget *parent, const QString &caption, const QString &prompt,
                           const QString &defaultValue, QChar mask) override;
-    QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &suggested,
                          const QString &filter) override;
     void preview(QWidget *parent, const QString &title, const PagePainter &paint) override;
@@ -84,4 +86,5 @@ private:
     QString m_scriptTest; // the test that announced what is left in m_script
     QPointer<QDialog> m_lastExec;
     QString m_lastDocument;
+    QString m_lastOpenFolder;
 };
