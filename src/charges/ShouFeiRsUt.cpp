@@ -91,10 +91,7 @@ TShouFeiRsFm::TShouFeiRsFm(AppContext &ctx, QWidget *parent)
          {"Button7", "交费", &TShouFeiRsFm::Button7Click},
          {"Button8", "导入Excel", &TShouFeiRsFm::Button8Click},
          {"Button6", "退出", &TShouFeiRsFm::Button6Click}});
-    for (QPushButton *b : buttons) {
-        b->setAutoDefault(false);
-        b->setMinimumHeight(28);
-    }
+    SearchPanel::sizeButtons(buttons);
     SearchPanel::searchOnEnter(m_value, buttons.first());
     buttonRow->addStretch(1);
     rows->addLayout(searchRow);
