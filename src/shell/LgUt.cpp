@@ -1,7 +1,9 @@
 #include "LgUt.h"
 
 #include "BusyCursor.h"
+#include "DatabaseInit.h"
 #include "DbError.h"
+#include "DevLog.h"
 #include "ErrorGuard.h"
 #include "KindUt.h"
 #include "MainUt.h"
@@ -186,11 +188,23 @@ void TLgFm::FormShow()
     });
 }
 
+void TLgFm::addMissingIndexes()
+{
+    // Where this operator may not add them (a read-only file, a server user without the
+    // right) the program works as before, only slower.
+    try {
+        DatabaseInit::addMissingIndexes(m_connection);
+    } catch (const DbError &e) {
+        DevLog::failure("AddIndexes", e.message(), e.statement());
+    }
+}
+
 void TLgFm::openConnection()
 {
     m_connection.close();
     try {
         m_connection.open(m_session.connStr);
+        addMissingIndexes();
     } catch (const DbError &e) {
         m_prompts.message(this,
                           withReason(QStringLiteral("数据库连接失败,请选择数据库."), e, "Login"));

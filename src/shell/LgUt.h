@@ -49,6 +49,7 @@ private:
     void FormCreate();
     void FormShow();
     void openConnection();
+    void addMissingIndexes(); // what a database made by an earlier version lacks
     void readRemindDays();
     void prepareLogin();
     void showDatabaseSelection();

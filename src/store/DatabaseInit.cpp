@@ -42,6 +42,34 @@ QStringList missingTables(Connection &connection)
     return missing;
 }
 
+QStringList missingIndexes(Connection &connection)
+{
+    const bool pg = connection.engine() == Engine::PostgreSQL;
+    QSqlQuery q = connection.runNative(
+        pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+           : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    const QStringList absentTables = missingTables(connection);
+    QStringList missing;
+    for (const Schema::IndexDef &ix : Schema::indexes()) {
+        if (!absentTables.contains(ix.table) && !present.contains(ix.name(), Qt::CaseInsensitive))
+            missing << ix.name();
+    }
+    return missing;
+}
+
+QStringList addMissingIndexes(Connection &connection)
+{
+    const QStringList missing = missingIndexes(connection);
+    for (const Schema::IndexDef &ix : Schema::indexes()) {
+        if (missing.contains(ix.name()))
+            connection.runNative(Schema::createIndexStatement(ix, connection.engine()));
+    }
+    return missing;
+}
+
 void create(const QString &connectionString)
 {
     const ConnectionString cs = ConnectionString::parse(connectionString);

@@ -20,4 +20,11 @@ void create(const QString &connectionString);
 // The tables of the schema the database lacks (none: it is ready to use).
 QStringList missingTables(Connection &connection);
 
+// The indexes of the schema a database made by an earlier version lacks, on the tables it
+// has, and adding them: a list that reads by them is then as quick as on a new database.
+// Adding throws DbError where this operator may not change the database (a read-only file, a
+// server user without the right); the indexes added before stay.
+QStringList missingIndexes(Connection &connection);
+QStringList addMissingIndexes(Connection &connection);
+
 } // namespace DatabaseInit

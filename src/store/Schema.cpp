@@ -310,21 +310,38 @@ QStringList createStatements(Engine engine)
         }
         out << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
                    .arg(engineIdentifier(t.name, engine), cols.join(QStringLiteral(",\n  ")));
-        QList<QStringList> indexes;
+    }
+    for (const IndexDef &ix : indexes())
+        out << createIndexStatement(ix, engine);
+    return out;
+}
+
+QString IndexDef::name() const
+{
+    return QStringLiteral("ix_%1_%2").arg(table, columns.join(u'_'));
+}
+
+QList<IndexDef> indexes()
+{
+    QList<IndexDef> out;
+    for (const TableDef &t : tables()) {
         for (const QString &ix : t.indexed)
-            indexes.append({ix});
-        indexes += t.compositeIndexes;
-        for (const QStringList &ix : indexes) {
-            QStringList columns;
-            for (const QString &c : ix)
-                columns << engineIdentifier(c, engine);
-            out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(engineIdentifier(QStringLiteral("ix_%1_%2").arg(t.name, ix.join(u'_')),
-                                             engine),
-                            engineIdentifier(t.name, engine), columns.join(QStringLiteral(", ")));
-        }
+            out.append({t.name, {ix}});
+        for (const QStringList &ix : t.compositeIndexes)
+            out.append({t.name, ix});
     }
     return out;
+}
+
+QString createIndexStatement(const IndexDef &index, Engine engine)
+{
+    QStringList columns;
+    for (const QString &c : index.columns)
+        columns << engineIdentifier(c, engine);
+    // IF NOT EXISTS: two desks may add a missing index to one older database at once.
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(engineIdentifier(index.name(), engine), engineIdentifier(index.table, engine),
+             columns.join(QStringLiteral(", ")));
 }
 
 const QList<SeedRow> &seedRows()

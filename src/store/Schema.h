@@ -66,6 +66,17 @@ QString engineIdentifier(QStringView name, Engine engine);
 
 QString physicalType(LogicalType type, Engine engine);
 QStringList createStatements(Engine engine);
+
+struct IndexDef
+{
+    QString table;
+    QStringList columns;
+    QString name() const; // unquoted; PostgreSQL stores its ASCII letters folded
+};
+// Every index of the schema, in the order the tables are created.
+QList<IndexDef> indexes();
+QString createIndexStatement(const IndexDef &index, Engine engine);
+
 const QList<SeedRow> &seedRows();
 
 // The column of a table that an operator typed (a search column, say), in its canonical

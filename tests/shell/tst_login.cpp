@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DatabaseInit.h"
 #include "KindUt.h"
 #include "LgUt.h"
 #include "ListWindow.h"
@@ -59,6 +60,7 @@ private slots:
     void unusableDatabaseNamesWhatWasTried();
     void unusableSystemTable_data();
     void unusableSystemTable();
+    void olderDatabaseGetsItsIndexes();
 
 private:
     void writeIni(const QString &connectionString);
@@ -575,6 +577,34 @@ void TestLogin::unusableSystemTable()
     QCOMPARE(login->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->count(), 0);
     QCOMPARE(login->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QString());
     QVERIFY(login->isVisible());
+    m_prompts->expectExec(QStringLiteral("TMainFm"));
+    QVERIFY(loginAs(*login, QStringLiteral("qq"), QStringLiteral("6813")));
+}
+
+// A database made before an index joined the schema gets it when the program opens it; where it
+// cannot be added the login goes on without a word (the developers' log has it).
+void TestLogin::olderDatabaseGetsItsIndexes()
+{
+    const Engine engine = m_sql->engine();
+    const QList<Schema::IndexDef> all = Schema::indexes();
+    const auto composite = std::find_if(
+        all.begin(), all.end(), [](const Schema::IndexDef &ix) { return ix.columns.size() > 1; });
+    QVERIFY(composite != all.end());
+    const Schema::IndexDef summary = *composite;
+    const QString name = Schema::engineIdentifier(summary.name(), engine);
+    m_sql->runNative(QStringLiteral("DROP INDEX ") + name);
+    QCOMPARE(DatabaseInit::missingIndexes(*m_sql), QStringList({summary.name()}));
+    showLogin();
+    QCOMPARE(DatabaseInit::missingIndexes(*m_sql), QStringList());
+
+    if (engine != Engine::SQLite)
+        return; // a server skips a name another relation holds instead of failing
+    m_sql->runNative(QStringLiteral("DROP INDEX ") + name);
+    m_sql->runNative(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS x").arg(name));
+    auto login = showLogin();
+    QVERIFY(m_prompts->verify());
+    QCOMPARE(DatabaseInit::missingIndexes(*m_sql), QStringList({summary.name()}));
+    QVERIFY(login->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->count() > 0);
     m_prompts->expectExec(QStringLiteral("TMainFm"));
     QVERIFY(loginAs(*login, QStringLiteral("qq"), QStringLiteral("6813")));
 }

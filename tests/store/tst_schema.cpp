@@ -269,6 +269,52 @@ private slots:
         QVERIFY(!p->database().tables().contains(QStringLiteral("房屋表")));
     }
 
+    // A database made before an index joined the schema gets it; a table it lacks is not
+    // indexed; nothing is added twice.
+    void missingIndexesAdded_data() { engines_data(); }
+    void missingIndexesAdded()
+    {
+        QFETCH(Engine, engine);
+        TestDatabase db(engine);
+        auto c = db.connect(QStringLiteral("s"));
+        QCOMPARE(DatabaseInit::missingIndexes(*c), QStringList());
+        const QList<Schema::IndexDef> all = Schema::indexes();
+        const auto named = [&](const QString &table, int columns) {
+            for (const Schema::IndexDef &ix : all) {
+                if (ix.table == table && ix.columns.size() == columns)
+                    return ix;
+            }
+            return Schema::IndexDef{};
+        };
+        const Schema::IndexDef summary = named(QStringLiteral("收费表"), 4);
+        const Schema::IndexDef single = named(QStringLiteral("出租表"), 1);
+        QVERIFY(!summary.table.isEmpty() && !single.table.isEmpty());
+        for (const Schema::IndexDef &ix : {summary, single})
+            c->runNative(QStringLiteral("DROP INDEX ") +
+                         Schema::engineIdentifier(ix.name(), engine));
+        QCOMPARE(DatabaseInit::missingIndexes(*c), QStringList({single.name(), summary.name()}));
+
+        // A table that is not there: its indexes are not missing, the others are added.
+        const Schema::IndexDef houses = named(QStringLiteral("房屋表"), 1);
+        QVERIFY(!houses.table.isEmpty());
+        c->runNative(QStringLiteral("DROP TABLE ") +
+                     Schema::engineIdentifier(houses.table, engine));
+        QCOMPARE(DatabaseInit::addMissingIndexes(*c), QStringList({single.name(), summary.name()}));
+        QCOMPARE(DatabaseInit::missingIndexes(*c), QStringList());
+        QCOMPARE(DatabaseInit::addMissingIndexes(*c), QStringList());
+
+        // The summary reads by the index it got back.
+        if (engine == Engine::SQLite) {
+            QSqlQuery plan = c->runNative(
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT 交费日期, 项目, sum(合计) FROM 收费表 "
+                               "WHERE 状态 = '已交费' GROUP BY 交费日期, 项目"));
+            QString steps;
+            while (plan.next())
+                steps += plan.value(3).toString() + u'\n';
+            QVERIFY2(steps.contains(summary.name()), qPrintable(steps));
+        }
+    }
+
     // Init builds beside the target and renames only a complete database into place: a killed
     // run leaves either no data.db or a complete one, and never a stray file the check takes.
     void initKilledLeavesNoHalfDatabase()
