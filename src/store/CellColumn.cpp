@@ -178,8 +178,7 @@ void CellColumn::store(int row, const QVariant &value)
     case Kind::Text: {
         Span span{0, 0};
         if (!null && !place(value.toString(), span)) {
-            toVariants();
-            m_variants[row] = value;
+            m_variants[row] = value; // place() turned the column into QVariants
             break;
         }
         m_null[row] = null;
